@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The demo host as a user meets it: a malformed session, a failing expectation, the quiet
+# transcript and the log file.
+set -u
+qrn_host=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+printf 'role 1\ncall CanSignIn\njump\ncall CanTakeActivityReward\n' > "$dir/bad.session"
+"$qrn_host" "$dir/bad.session" > "$dir/out" 2> "$dir/err"; status=$?
+[ $status -eq 2 ] || fail "malformed session gave $status"
+[ ! -s "$dir/out" ] || fail "a malformed session ran: $(cat "$dir/out")"
+grep -q "bad.session:3: error: unknown step 'jump'" "$dir/err" || fail "no line 3: $(cat "$dir/err")"
+grep -q "bad.session:4: error: CanTakeActivityReward takes 1 argument(s), not 0" "$dir/err" || fail "no line 4: $(cat "$dir/err")"
+grep -q "2 malformed line(s); nothing was run." "$dir/err" || fail "no summary: $(cat "$dir/err")"
+
+printf 'clock 2026-12-08 10:00 UTC0\nrole 1\nactivity 5\ncall CanTakeActivityReward 1\nexpect answer true\nexpect count 3 0\n' > "$dir/wrong.session"
+"$qrn_host" --quiet "$dir/wrong.session" > "$dir/out" 2>&1; status=$?
+[ $status -eq 1 ] || fail "failing expectation gave $status"
+grep -q "FAIL    line 5: expected answer true, got false" "$dir/out" || fail "no failure line: $(cat "$dir/out")"
+grep -q "done: 6 steps, 2 expectations, 1 failed" "$dir/out" || fail "no summary: $(cat "$dir/out")"
+grep -q " log " "$dir/out" && fail "--quiet wrote log lines"
+grep -q "answer  " "$dir/out" && fail "--quiet wrote answers"
+
+"$qrn_host" --log "$dir/module.log" "$dir/wrong.session" > "$dir/out" 2>&1
+grep -q "\[L2\] call PluginParent::StartContainer() ok" "$dir/module.log" || fail "no log file lines"
+grep -q " log " "$dir/out" && fail "log lines went to the transcript with --log"
+grep -q "why     tier 1: activity value 5 is below the 20 required" "$dir/out" || fail "no reason: $(cat "$dir/out")"
+
+"$qrn_host" --config "$dir" "$dir/wrong.session" > "$dir/out" 2>&1; status=$?
+[ $status -eq 1 ] || fail "a missing configuration gave $status"
+grep -q "config\\\\DailyActivity\\\\Config.xml load fail!" "$dir/out" || fail "no load failure: $(cat "$dir/out")"
+grep -q "the tree did not start" "$dir/out" || fail "no start failure: $(cat "$dir/out")"
+
+"$qrn_host" --print-default | grep -q "^call RequestSignIn$" || fail "no default session text"
+"$qrn_host" --bogus > /dev/null 2>&1; [ $? -eq 2 ] || fail "usage error is not 2"
+echo "qrn_host: ok"
