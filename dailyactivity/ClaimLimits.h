@@ -21,6 +21,9 @@ constexpr int SignInRewardKey(int index) { return qrn::KeySignInRewardTaken - kF
 constexpr bool IsSignInReward(int index) { return index >= kFirstSignInReward && index <= kLastSignInReward; }
 constexpr int kValueBits = 64;
 constexpr int kLastRecordableItem = kValueBits - 2;
+// An item whose bit lies outside the role value could be granted but never recorded as taken:
+// the rules refuse it, and the checker calls it never claimable.
+constexpr bool IsRecordableItem(int item) { return item >= 0 && item <= kLastRecordableItem; }
 
 // The sign-in count reads the flags of days 1..31 of the month (role value 32).
 constexpr int kFirstCountedDay = 1;

@@ -273,6 +273,13 @@ bool QRN_DailyActivity::CheckSignInReward(const int& index, const int& item, std
         return false;
     }
     const int key = claim::SignInRewardKey(index);
+    if (!Check(claim::IsRecordableItem(item), why, [&] {
+            return "item " + Str(item) + " of sign-in reward " + Str(index) + " can never be recorded as taken (its bit " +
+                   Str(item + 1LL) + " lies outside the " + Str(claim::kValueBits) + " bits of role value " + Str(key) +
+                   "; items 0.." + Str(claim::kLastRecordableItem) + " only)";
+        })) {
+        return false;
+    }
     MainPlayer player = GetMainPlayerInfo();
     if (!Check(!IsRewardTaken(key, item, player), why, [&] {
             return player.info ? "item " + Str(item) + " of sign-in reward " + Str(index) +

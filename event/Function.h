@@ -39,17 +39,35 @@ struct IsComparable : std::false_type {};
 template <class F>
 struct IsComparable<F, decltype(void(std::declval<const F&>() == std::declval<const F&>()))> : std::true_type {};
 
-// Callables without an equality operator never compare equal to another copy.
-template <class F>
-bool CallablesEqual(const F& a, const F& b) {
-    if constexpr (IsComparable<F>::value) {
-        return static_cast<bool>(a == b);
-    } else {
-        (void)a;
-        (void)b;
-        return false;
-    }
+// Where a function was first made: a copy keeps its source's lineage. Unique in the process (the
+// module's counter and its address).
+struct Lineage {
+    const void* module;
+    uint64_t serial;
+    bool operator==(const Lineage& other) const { return module == other.module && serial == other.serial; }
+};
+inline Lineage NewLineage() {
+    static std::atomic<uint64_t> next{0};
+    return Lineage{&next, ++next};
 }
+
+// What an invoker holds: the callable and, when it has no equality operator, the lineage of the
+// function first made from it. Two invokers of a comparable callable are equal when the
+// callables are; of another callable, when one is a copy of the other (copies of copies
+// included): a function is equal to its copies whatever it holds, so a copy withdraws it.
+template <class F, bool = IsComparable<F>::value>
+struct Held {
+    explicit Held(const F& f) : callable(f) {}
+    bool SameAs(const Held& other) const { return static_cast<bool>(callable == other.callable); }
+    F callable;
+};
+template <class F>
+struct Held<F, false> {
+    explicit Held(const F& f) : callable(f), lineage(NewLineage()) {}
+    bool SameAs(const Held& other) const { return lineage == other.lineage; }
+    F callable;
+    Lineage lineage;
+};
 }  // namespace detail
 
 // Storage for invokers. Copying a function clones its invoker, and every emission and every
@@ -282,12 +300,12 @@ class InvokerImpl;
 template <class F, class R, class... Args>
 class InvokerImpl<F, R(Args...)> final : public Invoker<R(Args...)> {
 public:
-    explicit InvokerImpl(const F& callable) : callable_(callable) {}
+    explicit InvokerImpl(const F& callable) : held_(callable) {}
 
     static void* operator new(size_t size) { return InvokerStorage::Allocate(size); }
     static void operator delete(void* block, size_t size) noexcept { InvokerStorage::Release(block, size); }
 
-    R Invoke(Args... args) override { return static_cast<R>(callable_(std::forward<Args>(args)...)); }
+    R Invoke(Args... args) override { return static_cast<R>(held_.callable(std::forward<Args>(args)...)); }
     const std::type_info& GetType() const override { return typeid(InvokerImpl); }
     Invoker<R(Args...)>* Clone() const override {
         // Only a clone whose end does nothing may take a lent place (see InvokerStorage).
@@ -295,7 +313,7 @@ public:
                          ? InvokerStorage::AllocateClone(this, sizeof(InvokerImpl), alignof(InvokerImpl))
                          : InvokerStorage::Allocate(sizeof(InvokerImpl));
         try {
-            return ::new (room) InvokerImpl(callable_);
+            return ::new (room) InvokerImpl(*this);  // the callable and its lineage
         } catch (...) {
             InvokerStorage::Release(room, sizeof(InvokerImpl));
             throw;
@@ -305,12 +323,14 @@ public:
         if (other == this) return true;
         if (!other) return false;
         if (other->GetType() != GetType()) return false;
-        return detail::CallablesEqual(callable_, static_cast<const InvokerImpl*>(other)->callable_);
+        return held_.SameAs(static_cast<const InvokerImpl*>(other)->held_);
     }
     void Destroy() override { delete this; }
 
 private:
-    F callable_;
+    InvokerImpl(const InvokerImpl&) = default;
+
+    detail::Held<F> held_;
 };
 
 // Owns at most one invoker (null: empty).

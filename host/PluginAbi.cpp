@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,159 +11,251 @@ namespace host {
 
 namespace {
 
-constexpr size_t kMaxFile = 1u << 30;    // no plugin is larger
-constexpr size_t kMaxDescriptors = 4096;
-constexpr size_t kMaxNames = 1u << 20;
-constexpr size_t kMaxName = 4096;
+std::string Str(uint64_t n) { return std::to_string(n); }
 
-// The file's bytes, read whole; empty when it cannot be read (or is no regular file).
-std::string ReadFile(const std::string& file) {
-    std::string bytes;
-    FILE* in = platform::OpenRegularFile(file.c_str());
-    if (!in) return bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && bytes.size() <= kMaxFile) bytes.append(buffer, n);
-    std::fclose(in);
-    if (bytes.size() > kMaxFile) bytes.clear();
-    return bytes;
-}
-
-class Image {
+// An open file read in bounded pieces; every byte read is counted.
+class PeReader {
 public:
-    explicit Image(const std::string& bytes) : bytes_(bytes) {}
+    PeReader(FILE* file, PeReadCounts& counts, std::string& why) : file_(file), counts_(counts), why_(why) {}
 
-    template <class T>
-    bool Read(uint64_t offset, T& out) const {
-        if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T)) return false;
-        std::memcpy(&out, bytes_.data() + offset, sizeof(T));
-        return true;
-    }
-    // The file offset of rva, inside the raw data of a section.
-    bool Offset(uint32_t rva, uint64_t& out) const {
-        for (const Section& s : sections_) {
-            const uint32_t extent = std::max(s.virtualSize, s.rawSize);
-            if (rva >= s.address && rva - s.address < extent && rva - s.address < s.rawSize) {
-                out = uint64_t{s.rawOffset} + (rva - s.address);
-                return out < bytes_.size();
-            }
-        }
+    bool Fail(const std::string& why) {
+        if (why_.empty()) why_ = why;
         return false;
     }
-    bool String(uint32_t rva, std::string& out) const {
-        uint64_t at;
-        if (!Offset(rva, at)) return false;
-        const size_t limit = static_cast<size_t>(std::min<uint64_t>(bytes_.size() - at, kMaxName));
-        const char* start = bytes_.data() + at;
-        const void* end = std::memchr(start, '\0', limit);
-        if (!end) return false;
-        out.assign(start, static_cast<const char*>(end));
+
+    bool ReadAt(uint64_t offset, void* out, size_t size) {
+        counts_.bytesRead += size;
+        return platform::ReadFileAt(file_, offset, out, size);
+    }
+    template <class T>
+    bool ReadAt(uint64_t offset, T& out) {
+        return ReadAt(offset, &out, sizeof(T));
+    }
+
+    // The DOS, COFF and optional headers and the section table.
+    bool Headers(uint32_t& importRva, bool& wide, uint16_t& machine) {
+        unsigned char dos[64];
+        if (!ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
+            return Fail("it is no Windows module (it does not start with a DOS header)");
+        }
+        uint32_t pe;
+        std::memcpy(&pe, dos + 0x3C, 4);
+        unsigned char coff[24];
+        if (!ReadAt(pe, coff, sizeof coff) || std::memcmp(coff, "PE\0\0", 4) != 0) {
+            return Fail("it is no Windows module (no PE header where its DOS header points)");
+        }
+        uint16_t sections, optionalSize;
+        std::memcpy(&machine, coff + 4, 2);
+        std::memcpy(&sections, coff + 6, 2);
+        std::memcpy(&optionalSize, coff + 20, 2);
+        std::vector<unsigned char> optional(optionalSize);
+        if (optionalSize < 2 || !ReadAt(uint64_t{pe} + 24, optional.data(), optional.size())) {
+            return Fail("its optional header is cut");
+        }
+        const uint16_t magic = static_cast<uint16_t>(optional[0] | optional[1] << 8);
+        wide = magic == 0x20B;
+        if (!wide && magic != 0x10B) return Fail("its optional header is neither PE32 nor PE32+");
+        const size_t countAt = wide ? 108 : 92, directories = wide ? 112 : 96;
+        uint32_t count = 0;
+        importRva = 0;
+        if (optional.size() >= countAt + 4) std::memcpy(&count, &optional[countAt], 4);
+        // Without an import directory in the header the module imports nothing.
+        if (count >= 2 && optional.size() >= directories + 12) std::memcpy(&importRva, &optional[directories + 8], 4);
+
+        std::vector<unsigned char> table(size_t{sections} * 40);
+        if (!ReadAt(uint64_t{pe} + 24 + optionalSize, table.data(), table.size())) {
+            return Fail("its section table is cut");
+        }
+        sections_.resize(sections);
+        for (size_t i = 0; i < sections; ++i) {
+            Section& s = sections_[i];
+            std::memcpy(&s.virtualSize, &table[i * 40 + 8], 4);
+            std::memcpy(&s.address, &table[i * 40 + 12], 4);
+            std::memcpy(&s.rawSize, &table[i * 40 + 16], 4);
+            std::memcpy(&s.rawOffset, &table[i * 40 + 20], 4);
+        }
+        // Placed by address: a look-up halves the table at each step.
+        std::stable_sort(sections_.begin(), sections_.end(),
+                         [](const Section& a, const Section& b) { return a.address < b.address; });
         return true;
     }
 
-    bool Headers(uint32_t& importRva, bool& wide) {
-        uint16_t magic;
-        uint32_t pe;
-        if (!Read(0, magic) || magic != 0x5A4D || !Read(0x3C, pe)) return false;  // "MZ"
-        uint32_t signature;
-        if (!Read(pe, signature) || signature != 0x00004550) return false;       // "PE\0\0"
-        uint16_t sections, optionalSize, optionalMagic;
-        if (!Read(pe + 6, sections) || !Read(pe + 20, optionalSize) || !Read(pe + 24, optionalMagic)) return false;
-        wide = optionalMagic == 0x20B;
-        if (!wide && optionalMagic != 0x10B) return false;
-        const uint64_t directories = pe + 24 + (wide ? 112 : 96);
-        uint32_t count;
-        if (!Read(pe + 24 + (wide ? 108 : 92), count) || count < 2) return false;
-        if (directories + 16 > uint64_t{pe} + 24 + optionalSize || !Read(directories + 8, importRva)) return false;
-        const uint64_t table = uint64_t{pe} + 24 + optionalSize;
-        for (uint16_t i = 0; i < sections; ++i) {
-            Section s;
-            const uint64_t at = table + uint64_t{i} * 40;
-            if (!Read(at + 8, s.virtualSize) || !Read(at + 12, s.address) || !Read(at + 16, s.rawSize) ||
-                !Read(at + 20, s.rawOffset)) {
-                return false;
+    // The file offset of rva and how many bytes of its section's raw data follow it.
+    bool Offset(uint32_t rva, uint64_t& at, uint32_t& left) {
+        size_t lo = 0, hi = sections_.size();  // the last section starting at or below rva
+        while (lo < hi) {
+            ++counts_.sectionSteps;
+            const size_t mid = lo + (hi - lo) / 2;
+            if (sections_[mid].address <= rva) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
             }
-            sections_.push_back(s);
         }
+        if (lo == 0) return false;
+        const Section& s = sections_[lo - 1];
+        const uint32_t into = rva - s.address;
+        if (into >= s.rawSize || into >= std::max(s.virtualSize, s.rawSize)) return false;
+        at = uint64_t{s.rawOffset} + into;
+        left = s.rawSize - into;
         return true;
+    }
+
+    // A zero-terminated name at rva, charged to the budget of name bytes.
+    bool Name(uint32_t rva, std::string& out, size_t& budget) {
+        uint64_t at;
+        uint32_t left;
+        if (!Offset(rva, at, left)) return Fail("a name it imports lies outside the file's sections");
+        out.clear();
+        char piece[256];
+        for (size_t size = 32;; size = sizeof piece) {  // most names fit the first piece
+            const size_t want = std::min<size_t>({size, left, kMaxName - out.size()});
+            if (want == 0) return Fail(out.size() >= kMaxName - 1 ? "an imported name is longer than " + Str(kMaxName - 1) +
+                                                                        " characters"
+                                                                  : "a name it imports runs past its section");
+            // The file may end inside the last piece: read what is there.
+            size_t got = want;
+            while (got > 0 && !ReadAt(at, piece, got)) got = got > 16 ? got / 2 : got - 1;
+            if (got == 0) return Fail("a name it imports runs past the end of the file");
+            const char* end = static_cast<const char*>(std::memchr(piece, '\0', got));
+            const size_t length = end ? static_cast<size_t>(end - piece) : got;
+            if (length + 1 > budget) {
+                return Fail("the names it imports exceed " + Str(kMaxNameBytes >> 20) + " MiB");
+            }
+            budget -= end ? length + 1 : length;
+            out.append(piece, length);
+            if (end) return true;
+            at += got;
+            left -= static_cast<uint32_t>(got);
+        }
     }
 
 private:
     struct Section {
         uint32_t virtualSize = 0, address = 0, rawSize = 0, rawOffset = 0;
     };
-    const std::string& bytes_;
+    FILE* file_;
+    PeReadCounts& counts_;
+    std::string& why_;
     std::vector<Section> sections_;
 };
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+bool ReadImports(PeReader& reader, bool wide, uint32_t importRva, std::vector<PeImport>& imports) {
+    if (importRva == 0) return true;  // imports nothing
+    uint64_t at;
+    uint32_t left;
+    if (!reader.Offset(importRva, at, left)) return reader.Fail("its import directory lies outside the file's sections");
+    size_t names = 0, budget = kMaxNameBytes;
+    for (size_t d = 0;; ++d, at += 20) {
+        uint32_t descriptor[5];
+        if (!reader.ReadAt(at, descriptor)) return reader.Fail("its import directory runs past the end of the file");
+        const uint32_t lookup = descriptor[0], nameRva = descriptor[3], thunks = descriptor[4];
+        if (lookup == 0 && nameRva == 0 && thunks == 0) return true;
+        if (d == kMaxImportedDlls) return reader.Fail("it imports from more than " + Str(kMaxImportedDlls) + " DLLs");
+        PeImport entry;
+        if (!reader.Name(nameRva, entry.dll, budget)) return false;
+        for (char& c : entry.dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        uint64_t thunk;
+        uint32_t thunkLeft;
+        if (!reader.Offset(lookup ? lookup : thunks, thunk, thunkLeft)) {
+            return reader.Fail("the functions it imports from " + entry.dll + " lie outside the file's sections");
+        }
+        const size_t step = wide ? 8 : 4;
+        const uint64_t byOrdinal = wide ? (uint64_t{1} << 63) : (uint64_t{1} << 31);
+        for (;; thunk += step) {
+            uint64_t value = 0;
+            if (!reader.ReadAt(thunk, &value, step)) {
+                return reader.Fail("the functions it imports from " + entry.dll + " run past the end of the file");
+            }
+            if (value == 0) break;
+            if (++names > kMaxImportedNames) {
+                return reader.Fail("it imports more than " + Str(kMaxImportedNames) + " functions");
+            }
+            std::string name;
+            if (value & byOrdinal) {
+                name = "#" + Str(value & 0xFFFF);
+            } else if (!reader.Name(static_cast<uint32_t>(value) + 2, name, budget)) {  // past the hint
+                return false;
+            }
+            entry.names.push_back(std::move(name));
+        }
+        imports.push_back(std::move(entry));
+    }
 }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-}  // namespace
-
-bool ReadPeImports(const std::string& file, std::vector<PeImport>& imports) {
-    imports.clear();
-    const std::string bytes = ReadFile(file);
-    Image image(bytes);
-    uint32_t importRva = 0;
-    bool wide = false;
-    if (!image.Headers(importRva, wide)) return false;
-    if (importRva == 0) return true;  // imports nothing
-    uint64_t at;
-    if (!image.Offset(importRva, at)) return false;
-    size_t names = 0;
-    for (size_t d = 0; d < kMaxDescriptors; ++d, at += 20) {
-        uint32_t lookup, nameRva, thunks;
-        if (!image.Read(at, lookup) || !image.Read(at + 12, nameRva) || !image.Read(at + 16, thunks)) return false;
-        if (lookup == 0 && nameRva == 0 && thunks == 0) return true;
-        PeImport entry;
-        if (!image.String(nameRva, entry.dll)) return false;
-        entry.dll = Lower(entry.dll);
-        uint64_t thunk;
-        if (image.Offset(lookup ? lookup : thunks, thunk)) {
-            for (;; thunk += wide ? 8 : 4) {
-                uint64_t value = 0;
-                uint32_t narrow = 0;
-                if (wide ? !image.Read(thunk, value) : !image.Read(thunk, narrow)) break;
-                if (!wide) value = narrow;
-                if (value == 0 || ++names > kMaxNames) break;
-                const uint64_t byOrdinal = wide ? (uint64_t{1} << 63) : (uint64_t{1} << 31);
-                std::string name;
-                if (value & byOrdinal) {
-                    name = "#" + std::to_string(value & 0xFFFF);
-                } else if (!image.String(static_cast<uint32_t>(value) + 2, name)) {  // past the hint
-                    break;
-                }
-                entry.names.push_back(name);
-            }
+std::string MachineName(uint16_t machine) {
+    switch (machine) {
+        case kMachineX86:
+            return "a 32-bit x86 module";
+        case kMachineX64:
+            return "a 64-bit x86-64 module";
+        default: {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", machine);
+            return std::string("a module for machine 0x") + hex;
         }
-        imports.push_back(std::move(entry));
     }
-    return false;
 }
 
-std::string PluginAbiProblem(const std::string& file, WindowsAbi abi) {
-    std::vector<PeImport> imports;
-    if (!ReadPeImports(file, imports)) return std::string();
+}  // namespace
+
+bool ReadPeFile(const std::string& file, PeFile& out, std::string* why, PeReadCounts* counts) {
+    out = PeFile();
+    std::string reason;
+    PeReadCounts local;
+    PeReadCounts& tally = counts ? *counts : local;
+    FILE* in = platform::OpenRegularFile(file.c_str());
+    if (!in) {
+        if (why) *why = "it cannot be read as a file";
+        return false;
+    }
+    PeReader reader(in, tally, reason);
+    uint32_t importRva = 0;
+    bool wide = false;
+    const bool ok = reader.Headers(importRva, wide, out.machine) && ReadImports(reader, wide, importRva, out.imports);
+    std::fclose(in);
+    if (!ok) {
+        out.imports.clear();
+        out.imports.shrink_to_fit();
+        if (why) *why = reason;
+    }
+    return ok;
+}
+
+bool ReadPeImports(const std::string& file, std::vector<PeImport>& imports) {
+    PeFile pe;
+    const bool ok = ReadPeFile(file, pe);
+    imports = std::move(pe.imports);
+    return ok;
+}
+
+std::string PluginAbiProblem(const std::string& file, WindowsAbi abi, uint16_t machine) {
+    const std::string plugin = file.substr(file.find_last_of("/\\") + 1);
+    PeFile pe;
+    std::string why;
+    if (!ReadPeFile(file, pe, &why)) return plugin + " cannot be checked: " + why;
+    if (pe.machine != machine) {
+        return plugin + " is " + MachineName(pe.machine) + "; this host is " + MachineName(machine) +
+               " process: use the plugin built for it";
+    }
     bool gnu = false, microsoft = false, microsoftLibrary = false;
     std::string gnuDll, microsoftDll, libraryName;
-    for (const PeImport& i : imports) {
-        if (StartsWith(i.dll, "libstdc++") || StartsWith(i.dll, "libgcc_s") || i.dll == "msvcrt.dll") {
-            if (!gnu || i.dll != "msvcrt.dll") gnuDll = i.dll;
+    for (const PeImport& i : pe.imports) {
+        // The C++ runtime tells the C++ ABI; the C runtime (msvcrt, ucrtbase, api-ms-win-crt-*)
+        // serves either.
+        if (StartsWith(i.dll, "libstdc++") || StartsWith(i.dll, "libgcc_s")) {
+            if (!gnu) gnuDll = i.dll;
             gnu = true;
         }
-        if (StartsWith(i.dll, "vcruntime140") || StartsWith(i.dll, "msvcp140") || i.dll == "ucrtbase.dll" ||
-            StartsWith(i.dll, "api-ms-win-crt-")) {
-            if (!microsoft || StartsWith(i.dll, "vcruntime")) microsoftDll = i.dll;
+        if (StartsWith(i.dll, "vcruntime140") || StartsWith(i.dll, "msvcp140")) {
+            if (!microsoft) microsoftDll = i.dll;
             microsoft = true;
         }
         // libc++ in a module takes from msvcp140.dll only std::exception_ptr's helpers and the
         // new handler; a module of Microsoft's standard library takes its std:: functions too.
-        if (StartsWith(i.dll, "msvcp140")) {
+        if (StartsWith(i.dll, "msvcp140") && !microsoftLibrary) {
             for (const std::string& name : i.names) {
                 if (!StartsWith(name, "?__ExceptionPtr") && !StartsWith(name, "?set_new_handler@std@@")) {
                     microsoftLibrary = true;
@@ -174,7 +265,6 @@ std::string PluginAbiProblem(const std::string& file, WindowsAbi abi) {
             }
         }
     }
-    const std::string plugin = file.substr(file.find_last_of("/\\") + 1);
     if (abi == WindowsAbi::Microsoft) {
         if (gnu) {
             return plugin + " was built with MinGW (GCC's C++ ABI, imports " + gnuDll +
@@ -184,7 +274,7 @@ std::string PluginAbiProblem(const std::string& file, WindowsAbi abi) {
             return plugin + " was built against Microsoft's standard library (imports " + libraryName +
                    " from msvcp140.dll); this host's modules use libc++, whose standard types differ";
         }
-    } else if (microsoft && !gnu) {
+    } else if (microsoft) {
         return plugin + " was built in Microsoft's C++ ABI (imports " + microsoftDll +
                "); this host is MinGW's (GCC's C++ ABI, libstdc++-6.dll): build the plugin with the MinGW SDK";
     }

@@ -1,7 +1,5 @@
 #include "host/PluginModule.h"
 
-#include <cstdio>
-
 #include "host/PluginAbi.h"
 
 namespace host {
@@ -16,23 +14,20 @@ Fn Entry(HMODULE module, const char* name, std::string& error) {
 }  // namespace
 
 PluginModule::PluginModule(const std::string& file) {
+    // The file checked is the file loaded: the name is resolved once, as the loader resolves it.
+    const std::string path = platform::LoaderPath(file.c_str());
 #ifdef _WIN32
-    // A module of the other C++ ABI or standard library is refused before any of its code runs.
-    std::string path = file;
-    if (file.find_first_of("/\\") == std::string::npos) {
-        const std::string beside = platform::ProgramDirectory() + file;
-        if (FILE* found = platform::OpenRegularFile(beside.c_str())) {
-            std::fclose(found);
-            path = beside;
+    // A module of another processor, C++ ABI or standard library is refused before any of its
+    // code runs.
+    if (!path.empty()) {
+        const std::string problem = PluginAbiProblem(path, kHostAbi, kHostMachine);
+        if (!problem.empty()) {
+            error_ = file + ": refused: " + problem;
+            return;
         }
     }
-    const std::string problem = PluginAbiProblem(path, kHostAbi);
-    if (!problem.empty()) {
-        error_ = file + ": refused: " + problem;
-        return;
-    }
 #endif
-    module_ = LoadLibraryA(file.c_str());
+    module_ = LoadLibraryA(path.empty() ? file.c_str() : path.c_str());
     if (!module_) {
         error_ = file + ": " + platform::LastLoaderError();
         return;

@@ -19,6 +19,21 @@ class SafeFormat {
                                            std::is_same<T, unsigned char>::value || std::is_same<T, wchar_t>::value ||
                                            std::is_same<T, char16_t>::value || std::is_same<T, char32_t>::value> {};
 
+    // The numbers fed as they are: arithmetic types and enumerations, but characters and the
+    // integers wider than 64 bits (which the formatter does not print).
+    template <class T>
+    struct IsNumber
+        : std::integral_constant<bool, (std::is_arithmetic<T>::value || std::is_enum<T>::value) &&
+                                           !IsCharacter<T>::value &&
+                                           !(std::is_integral<T>::value && sizeof(T) > 8)> {};
+    // Types that would silently turn into unsigned short otherwise: 128-bit integers (which a
+    // strict C++ mode does not even count as integral).
+    template <class T>
+    struct IsRefused
+        : std::integral_constant<bool, !IsNumber<T>::value && !std::is_class<T>::value && !std::is_union<T>::value &&
+                                           !std::is_pointer<T>::value && !std::is_array<T>::value &&
+                                           std::is_convertible<T, unsigned short>::value> {};
+
 public:
     // Which log writer reports a failed step; both write a line without level.
     enum class Reporter { StdString, Text };
@@ -49,10 +64,9 @@ public:
         return *this;
     }
     // Every other number as the number it is ("%d" of -5 is -5, of 5000000000 is 5000000000),
-    // and an enumerator as its value. A character is refused: text goes as const char*.
-    template <class Number, std::enable_if_t<(std::is_arithmetic<Number>::value || std::is_enum<Number>::value) &&
-                                                 !IsCharacter<Number>::value,
-                                             int> = 0>
+    // and an enumerator as its value. A character is refused (text goes as const char*), and so
+    // is an integer wider than 64 bits.
+    template <class Number, std::enable_if_t<IsNumber<Number>::value, int> = 0>
     SafeFormat& operator%(Number number) {
         if constexpr (std::is_enum<Number>::value) {
             return *this % static_cast<std::underlying_type_t<Number>>(number);
@@ -61,7 +75,7 @@ public:
             return *this;
         }
     }
-    template <class Character, std::enable_if_t<IsCharacter<Character>::value, int> = 0>
+    template <class Character, std::enable_if_t<IsCharacter<Character>::value || IsRefused<Character>::value, int> = 0>
     SafeFormat& operator%(Character) = delete;
     SafeFormat& operator%(const zor::String& text) {
         Guarded(Reporter::Text, [&] { formatter_ % static_cast<const std::string&>(text); });

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #if defined(__GNUC__)
 #include <cxxabi.h>
@@ -14,6 +15,7 @@
 #else
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <iconv.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +290,106 @@ FILE* OpenRegularFile(const char* fileName) {
     FILE* file = fdopen(fd, "rb");
     if (!file) close(fd);
     return file;
+#endif
+}
+
+GbkDecoder::GbkDecoder() {
+#ifndef _WIN32
+    iconv_t converter = iconv_open("UTF-8", "GBK");
+    if (converter != reinterpret_cast<iconv_t>(-1)) converter_ = converter;
+#endif
+}
+
+GbkDecoder::~GbkDecoder() {
+#ifndef _WIN32
+    if (converter_) iconv_close(static_cast<iconv_t>(converter_));
+#endif
+}
+
+size_t GbkDecoder::DecodeOne(const char* p, size_t n, std::string& out) {
+    if (!p || n == 0) return 0;
+    const unsigned char lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) {
+        out += *p;
+        return 1;
+    }
+    // Two bytes: a lead byte 0x81..0xFE, then a trail byte 0x40..0xFE other than 0x7F.
+    if (lead == 0x80 || lead == 0xFF || n < 2) return 0;
+    const unsigned char trail = static_cast<unsigned char>(p[1]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return 0;
+#ifdef _WIN32
+    wchar_t wide[2];
+    const int units = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, p, 2, wide, 2);
+    if (units <= 0) return 0;
+    char utf8[8];
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, sizeof utf8, nullptr, nullptr);
+    if (bytes <= 0) return 0;
+    out.append(utf8, static_cast<size_t>(bytes));
+    return 2;
+#else
+    if (!converter_) return 0;
+    iconv(static_cast<iconv_t>(converter_), nullptr, nullptr, nullptr, nullptr);  // a fresh state
+    char in[2] = {p[0], p[1]};
+    char utf8[8];
+    char* from = in;
+    char* to = utf8;
+    size_t left = 2, room = sizeof utf8;
+    if (iconv(static_cast<iconv_t>(converter_), &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) {
+        return 0;
+    }
+    out.append(utf8, static_cast<size_t>(to - utf8));
+    return 2;
+#endif
+}
+
+bool ReadFileAt(FILE* file, uint64_t offset, void* out, size_t size) {
+    if (!file || (size && !out)) return false;
+#ifdef _WIN32
+    if (offset > static_cast<uint64_t>(INT64_MAX) || _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) != 0) {
+        return false;
+    }
+#else
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
+        fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        return false;
+    }
+#endif
+    return std::fread(out, 1, size, file) == size;
+}
+
+std::string LoaderPath(const char* fileName) {
+    if (!fileName || !*fileName) return std::string();
+#ifdef _WIN32
+    // Mapped, not run: no entry point, no imports resolved. A module already loaded answers its
+    // own file.
+    HMODULE module = LoadLibraryExA(fileName, nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (!module) return std::string();
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(module, &path[0], static_cast<DWORD>(path.size()));
+        if (n == 0) {
+            path.clear();
+            break;
+        }
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        if (path.size() >= 32768) {
+            path.clear();
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    FreeLibrary(module);
+    return path;
+#else
+    if (!std::strchr(fileName, '/')) {
+        const std::string directory = ProgramDirectory();
+        const std::string beside = directory + fileName;
+        if (!directory.empty() && access(beside.c_str(), F_OK) == 0) return beside;
+    }
+    return fileName;
 #endif
 }
 

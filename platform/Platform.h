@@ -83,6 +83,34 @@ std::string LocalTimeText(__int64 t);
 // FIFO, a device) is refused without waiting on it: null, as for a file that does not exist.
 FILE* OpenRegularFile(const char* fileName);
 
+// Reads size bytes at offset (64-bit) of an open file; false when the file ends before them or
+// cannot be read there.
+bool ReadFileAt(FILE* file, uint64_t offset, void* out, size_t size);
+
+// The file LoadLibraryA(fileName) loads. On Windows the name is resolved by the loader itself
+// (its search order, ".dll" added to a name without one), by mapping the file as an image
+// without running any of its code; "" when the loader finds or accepts no such file. Elsewhere
+// the path LoadLibraryA hands to dlopen: the program's directory for a bare name that is there,
+// else the name as it is. Loading the answer loads the same file.
+std::string LoaderPath(const char* fileName);
+
+// Text in the game's code page, GBK (Windows code page 936), decoded to UTF-8 by the system's
+// converter (iconv; MultiByteToWideChar on Windows), one character at a time.
+class GbkDecoder {
+public:
+    GbkDecoder();
+    ~GbkDecoder();
+    GbkDecoder(const GbkDecoder&) = delete;
+    GbkDecoder& operator=(const GbkDecoder&) = delete;
+
+    // Appends the character at p (n bytes there) to out as UTF-8: the bytes it took, or 0 when
+    // they begin no GBK character (nothing appended).
+    size_t DecodeOne(const char* p, size_t n, std::string& out);
+
+private:
+    void* converter_ = nullptr;  // iconv's descriptor; owned
+};
+
 // The file name under which the platform's loader finds a module called `name` ("Rennak"
 // gives "Rennak.dll" on Windows and "libRennak.so" elsewhere).
 std::string ModuleFileName(const char* name);

@@ -134,6 +134,35 @@ TEST_F(ClaimRules, SignInRewardChecksRunInOrder) {
     EXPECT_EQ(explain->ExplainSignInReward(2, 0), "sign-in reward 2: 2 sign-ins are below the 3 required");
 }
 
+// An item whose bit (item+1) lies outside its 64-bit role value could be granted but never
+// recorded as taken, so it would be offered for ever: it is refused, before any role value is
+// read. Item 62 (bit 63) is the last one the rules offer.
+class LongSignInReward : public ModuleTest {};
+
+TEST_F(LongSignInReward, ItemsWhoseBitLiesOutsideTheRoleValueAreRefused) {
+    std::string items;
+    for (int i = 0; i < 66; ++i) items += "<I RewardValue=\"1\"/>";
+    StartWithConfig("<Config><SignInReward><R Index=\"5\" SignInNum=\"1\">" + items + "</R></SignInReward></Config>");
+    qrn::IDailyActivityExplain* explain = host.Explain();
+    host::PlayerInfo& player = MainPlayer();
+    player.SetValue(32, 2);  // day 1
+    EXPECT_TRUE(service->CanTakeSignInReward(5, 62));
+    player.SetValue(42, INT64_MIN);  // bit 63: item 62 taken
+    EXPECT_FALSE(service->CanTakeSignInReward(5, 62));
+    EXPECT_EQ(explain->ExplainSignInReward(5, 62), "item 62 of sign-in reward 5 was already taken (bit 63 of role value 42 is set)");
+    for (__int64 value : {__int64{0}, __int64{-1}}) {
+        player.SetValue(42, value);
+        const int reads = player.ValueReads();
+        for (int item : {63, 64, 65}) EXPECT_FALSE(service->CanTakeSignInReward(5, item)) << item;
+        EXPECT_EQ(player.ValueReads(), reads);
+        EXPECT_FALSE(service->RequestSignInReward(5, 63));
+    }
+    EXPECT_EQ(explain->ExplainSignInReward(5, 63),
+              "item 63 of sign-in reward 5 can never be recorded as taken (its bit 64 lies outside the 64 bits of role "
+              "value 42; items 0..62 only)");
+    EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(ClaimRules, SignInCountReadsDaysOneToThirtyOne) {
     host::PlayerInfo& player = MainPlayer();
     player.SetValue(32, Days({0}));

@@ -92,14 +92,35 @@ struct AlwaysEqualB {
     void operator()() const {}
 };
 
-TEST(Function, CallablesWithoutEqualityNeverCompareEqual) {
+// A callable without an equality operator: a function is equal to its copies (and theirs), and
+// to nothing made apart from it, even from an equal-looking callable. So a signal or a
+// dispatcher withdraws it given any copy.
+TEST(Function, CallablesWithoutEqualityEqualTheirCopiesAlone) {
     int hits = 0;
     zor::Function<void()> a(Plain{&hits});
     zor::Function<void()> b(a);
-    EXPECT_TRUE(a == a);  // the same invoker
-    EXPECT_FALSE(a == b);
+    zor::Function<void()> c;
+    c = b;
+    EXPECT_TRUE(a == a);
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(c == a);
+    EXPECT_FALSE(a == zor::Function<void()>(Plain{&hits}));
+    const auto lambda = [&hits] { hits += 10; };
+    zor::Function<void()> l1(lambda), l2(lambda);
+    EXPECT_FALSE(l1 == l2);
     b();
     EXPECT_EQ(hits, 1);
+
+    zor::Signal<void()> signal;
+    signal += a;
+    signal += l1;
+    EXPECT_FALSE(signal.Connect(c));  // a copy is already connected
+    signal -= zor::Function<void()>(zor::Function<void()>(l1));
+    signal.Emit();
+    EXPECT_EQ(hits, 2);
+    signal -= c;
+    EXPECT_EQ(signal.Count(), 0);
+
     // Callables of different kinds are never compared with each other's equality.
     EXPECT_TRUE(zor::Function<void()>(AlwaysEqualA()) == zor::Function<void()>(AlwaysEqualA()));
     EXPECT_FALSE(zor::Function<void()>(AlwaysEqualA()) == zor::Function<void()>(AlwaysEqualB()));

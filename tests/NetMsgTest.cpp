@@ -360,6 +360,19 @@ TEST(Dispatcher, CopyIsIndependentAndComparesByEntries) {
     EXPECT_EQ(h.journal, std::vector<std::string>{"B1"});
     d.UnregisterAll();
     EXPECT_EQ(d.Size(), 0u);
+
+    // A handler without equality of its own: a copy of the dispatcher, and of a function that
+    // holds it, are equal to their sources, so the host can withdraw a registration with either.
+    int calls = 0;
+    MsgDispatcher lambdas;
+    lambdas.Register(3, MsgHandler([&calls](ISender*, const NetMsg*) { ++calls; }));
+    const MsgDispatcher copy(lambdas);
+    EXPECT_TRUE(copy == lambdas);
+    zor::Function<void(ISender*, const NetMsg*)> registered(lambdas);
+    EXPECT_TRUE(zor::Function<void(ISender*, const NetMsg*)>(registered) == registered);
+    MsgDispatcher apart;
+    apart.Register(3, MsgHandler([&calls](ISender*, const NetMsg*) { ++calls; }));
+    EXPECT_FALSE(apart == lambdas);
 }
 
 }  // namespace

@@ -109,13 +109,23 @@ TEST(FormatString, FormatsWithoutWriting) {
     EXPECT_EQ(capture.Records()[0].text, kTooFew);
 }
 
-// A character is refused at compile time (it is no number, and text goes as const char*).
+// A character is refused at compile time (it is no number, and text goes as const char*), and so
+// is an integer the formatter does not print.
 template <class T, class = void>
 struct Feeds : std::false_type {};
 template <class T>
 struct Feeds<T, decltype(void(std::declval<SafeFormat&>() % std::declval<T>()))> : std::true_type {};
-static_assert(Feeds<long long>::value && Feeds<unsigned>::value && Feeds<const char*>::value, "numbers and text");
-static_assert(!Feeds<char>::value && !Feeds<unsigned char>::value, "a character is refused");
+TEST(SafeFormat, FeedsNumbersAndTextButNoCharacterNorWideInteger) {
+    EXPECT_TRUE(Feeds<long long>::value && Feeds<unsigned>::value && Feeds<const char*>::value);
+    EXPECT_TRUE(Feeds<unsigned short>::value && Feeds<bool>::value && Feeds<long double>::value);
+    EXPECT_FALSE(Feeds<char>::value);
+    EXPECT_FALSE(Feeds<unsigned char>::value);
+#ifdef __SIZEOF_INT128__
+    // Wider than 64 bits: no number the formatter prints, and no unsigned short either.
+    EXPECT_FALSE(Feeds<__int128>::value);
+    EXPECT_FALSE(Feeds<unsigned __int128>::value);
+#endif
+}
 
 struct NullWhat : std::exception {
     const char* what() const noexcept override { return nullptr; }

@@ -13,10 +13,16 @@ namespace zor {
 
 namespace {
 
+// Set when the shared pool has ended (trivially destructible, so it outlives every static).
+std::atomic<bool> poolEnded{false};
+
 // The process-wide pool, behind a lock. Its room is taken once: giving a buffer back never
-// allocates, so it cannot fail and lose the buffer.
+// allocates, so it cannot fail and lose the buffer. It is made before any thread's cache, so that
+// it ends after them all; a buffer given back later still (a thread-local end run after the
+// statics, as in a program's own thread-locals on Windows) is deleted rather than pooled.
 struct Pool {
     Pool() { free.reserve(kMaxPooledBuffers); }
+    ~Pool() { poolEnded = true; }
     std::mutex mutex;
     std::vector<std::unique_ptr<TCPBuffer>> free;
 };
@@ -38,6 +44,7 @@ struct ThreadCache {
 
 void GiveToPool(TCPBuffer* buffer) {
     std::unique_ptr<TCPBuffer> owned(buffer);
+    if (poolEnded) return;
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> hold(pool.mutex);
     if (pool.free.size() < kMaxPooledBuffers) pool.free.push_back(std::move(owned));
@@ -57,7 +64,10 @@ struct KeyedCache : ThreadCache {
     KeyedCache() : ThreadCache() { closerArmed = true; }  // the key's end closes it
 };
 void CloseKeyed(KeyedCache& cache) { Close(cache); }
-ThreadCache* Cache() { return platform::ThreadObject<KeyedCache, &CloseKeyed>::Get(); }
+ThreadCache* Cache() {
+    ThePool();  // before the key: the key ends first, and its ends give to a pool that is there
+    return platform::ThreadObject<KeyedCache, &CloseKeyed>::Get();
+}
 void KeepSlowly(TCPBuffer* buffer) { GiveToPool(buffer); }
 #else
 // Trivially destructible, so that it can be used until the thread is gone; the closer hands
@@ -77,6 +87,7 @@ ThreadCache* Cache() {
 void KeepSlowly(TCPBuffer* buffer) {
     ThreadCache& cache = *Cache();
     if (!cache.closed && !cache.closerArmed) {
+        ThePool();  // made before the closer, so that it ends after it
         static thread_local Closer closer{&cache};
         (void)closer;
         cache.closerArmed = true;
@@ -100,8 +111,8 @@ TCPBuffer::~TCPBuffer() {
 TCPBuffer* AllocateBuffer() {
     ThreadCache* cache = Cache();
     if (cache && cache->count > 0) return cache->buffers[--cache->count];
-    Pool& pool = ThePool();
-    {
+    if (!poolEnded) {
+        Pool& pool = ThePool();
         std::lock_guard<std::mutex> hold(pool.mutex);
         if (!pool.free.empty()) {
             TCPBuffer* buffer = pool.free.back().release();
@@ -124,6 +135,7 @@ void DeallocateBuffer(TCPBuffer* buffer) {
 }
 
 size_t PooledBufferCount() {
+    if (poolEnded) return 0;
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> hold(pool.mutex);
     const ThreadCache* cache = Cache();
