@@ -99,7 +99,7 @@ void ConfigPage(benchmark::State& state) {
         std::ifstream in(file);
         std::ostringstream text;
         text << in.rdbuf();
-        input.text = text.str();
+        input.source = dacheck::ReadSource(text.str());
     }
     std::remove(file.c_str());
     input.loads = true;

@@ -88,11 +88,11 @@ struct DailyActivityConfig::Reader {
 
     void Report(const TiXmlElement* where, const char* message) {
         zor::WriteLog(message);
-        if (problems) problems->push_back(Problem{message, where->Row(), where->Column()});
+        if (problems) problems->push_back(Problem{message, where->Row(), where->Column(), ""});
     }
     // Advice for designers only (the checker): never logged, never a failure of the load.
-    void Advise(const TiXmlElement* where, const std::string& message) {
-        if (problems) problems->push_back(Problem{"Warning:" + message, where->Row(), where->Column()});
+    void Advise(const TiXmlElement* where, const char* kind, const std::string& message) {
+        if (problems) problems->push_back(Problem{message, where->Row(), where->Column(), kind});
     }
     // Records where a stored entry stands. One that replaces an earlier entry of the same key
     // (the later one is kept) is advised on; what() names the entry.
@@ -102,7 +102,7 @@ struct DailyActivityConfig::Reader {
         std::map<Key, Place>& rows = places->*table;
         auto found = rows.find(key);
         if (found != rows.end()) {
-            Advise(e, what() + " repeats the entry of row " + std::to_string(found->second.row) + "; the later entry is kept");
+            Advise(e, "repeated", what() + " repeats the one on line " + std::to_string(found->second.row) + "; the later one is kept");
         }
         rows[key] = Place{e->Row(), e->Column()};
     }
@@ -145,7 +145,7 @@ struct DailyActivityConfig::Reader {
             }
             config.daily_[_DailyActivityKey{type, completeNum}] = rewardScore;
             Stored(&Places::daily, std::make_pair(type, completeNum), e, [&] {
-                return "Type " + std::to_string(type) + " with CompleteNum " + std::to_string(completeNum);
+                return "the row of Type " + std::to_string(type) + " with CompleteNum " + std::to_string(completeNum);
             });
         }
         return !stop;
@@ -170,7 +170,7 @@ struct DailyActivityConfig::Reader {
             }
             ReadInt(a, "RewardItemNum", entry.RewardItemNum);
             config.activityRewards_[index] = std::move(entry);
-            Stored(&Places::tiers, index, e, [&] { return "Index " + std::to_string(index); });
+            Stored(&Places::tiers, index, e, [&] { return "tier " + std::to_string(index); });
         }
         return !stop;
     }
@@ -208,15 +208,15 @@ struct DailyActivityConfig::Reader {
                     continue;
                 }
                 if (item.RewardType < 0 || item.RewardType > 3) {
-                    Advise(it, "RewardType " + std::to_string(item.RewardType) +
-                                   " is none of the kinds the game knows (0, 1 and 2 amounts, 3 an item)");
+                    Advise(it, "unknown-kind", "RewardType " + std::to_string(item.RewardType) +
+                                                   " is none of the kinds the game knows (0, 1 and 2 amounts, 3 an item)");
                 }
                 entry.ItemRewardList.push_back(item);
                 if (places) itemPlaces.push_back(Place{it->Row(), it->Column()});
             }
             if (itemsOk) {
                 config.signInRewards_[index] = std::move(entry);
-                Stored(&Places::signInRewards, index, e, [&] { return "Index " + std::to_string(index); });
+                Stored(&Places::signInRewards, index, e, [&] { return "sign-in reward " + std::to_string(index); });
                 if (places) {
                     auto& items = places->signInItems;
                     items.erase(items.lower_bound({index, 0}), items.upper_bound({index, INT_MAX}));  // a replaced entry's
@@ -261,9 +261,9 @@ bool DailyActivityConfig::Load(const std::string& path, const zor::String& name,
         if (problems) {
             if (loaded) {
                 problems->push_back(Problem{line + " (the document has no root element)", rootless ? rootless->Row() : 1,
-                                            rootless ? rootless->Column() : 1});
+                                            rootless ? rootless->Column() : 1, ""});
             } else {
-                problems->push_back(Problem{line + " (" + document.ErrorDesc() + ")", document.ErrorRow(), document.ErrorCol()});
+                problems->push_back(Problem{line + " (" + document.ErrorDesc() + ")", document.ErrorRow(), document.ErrorCol(), ""});
             }
         }
         return false;

@@ -18,11 +18,14 @@ public:
     static const zor::String& FileName();
 
     // A problem found while reading, where it was found (row and column from 1; 0 when
-    // unknown).
+    // unknown). An error (the module stops its start), the module's own warning (a message
+    // beginning "Warning:"), or advice for designers (kind set: its short name), which the
+    // module never writes.
     struct Problem {
         std::string message;
         int row = 0;
         int column = 0;
+        std::string kind;
     };
 
     // Where each stored entry stands in the file (the later one of a repeated key), for tools

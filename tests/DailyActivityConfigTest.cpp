@@ -289,7 +289,8 @@ TEST_F(ConfigTest, UnknownRewardKindsAreAdvisedOn) {
                                                                   "RewardValue='3' RewardItemNum='1'/></R></SignInReward></C>"),
                                           &problems));
         ASSERT_EQ(problems.size(), 1u) << kind;
-        EXPECT_EQ(problems[0].message.rfind("Warning:RewardType ", 0), 0u) << problems[0].message;
+        EXPECT_EQ(problems[0].message.rfind("RewardType ", 0), 0u) << problems[0].message;
+        EXPECT_EQ(problems[0].kind, "unknown-kind");
     }
     for (const std::string kind : {"0", "3"}) {
         std::vector<DailyActivityConfig::Problem> problems;

@@ -34,6 +34,10 @@ measured() {
   b.setAttribute("data-scroll-width", String(document.documentElement.scrollWidth) + "/" + width);\
   b.setAttribute("data-links", links + "/" + good);\
   b.setAttribute("data-scripts", String(document.scripts.length));\
+  var tall = 0;\
+  document.querySelectorAll("table.month tr:not(.items) > *").forEach(function (c) {\
+    if (c.getBoundingClientRect().height > 80) tall++; });\
+  b.setAttribute("data-tall", String(tall));\
 })();</script></body>|' "$1" > "$2"
 }
 # attribute NAME DOM: the value of a data- attribute of the measured <body>.
@@ -54,6 +58,7 @@ render() {
   done
   wide=$(attribute wide "$out/$name.dom")
   [ "${wide%% *}" = 0 ] || fail "$name: elements wider than the page: $wide (scroll width $(attribute scroll-width "$out/$name.dom"))"
+  [ "$(attribute tall "$out/$name.dom")" = 0 ] || fail "$name: cells of the month drawn taller than a row"
   links=$(attribute links "$out/$name.dom")
   [ "${links%/*}" = "${links#*/}" ] || fail "$name: advice links without their marked line: $links"
   echo "$name: sections $sections; links $links"
@@ -97,27 +102,27 @@ mkdir -p "$game/config/DailyActivity"
   echo '</Config>'
 } > "$game/config/DailyActivity/Config.xml"
 "$dacheck" --html "$out/advice.html" "$game" > "$out/advice.txt" || fail "advice failed without --strict: $(cat "$out/advice.txt")"
-for advice in "tier Index 2 needs activity value 20, not more than tier Index 1's 30" \
-              "tier Index 5 can never be claimed: the claim rules take tiers 1..4 (role values 34..37)" \
-              "sign-in reward Index 1 needs 40 sign-ins, never reached: the sign-in count reads days 1..31 of a month" \
-              "sign-in reward Index 2 needs 29 sign-ins, not reached in the months too short: February of common years" \
-              "sign-in reward Index 3 needs 30 sign-ins, not reached in the months too short: February" \
-              "sign-in reward Index 4 needs 31 sign-ins, not reached in the months too short: February, April, June, September, November" \
-              "item 63 of sign-in reward Index 5 can never be claimed: its bit 64 lies outside the 64 bits of role value 42" \
-              "item 64 of sign-in reward Index 5 can never be claimed" \
-              "sign-in reward Index 7 can never be claimed: the claim rules take rewards 1..5 (role values 38..42)" \
-              "Type 1 with CompleteNum 2 repeats the entry of row 2" "RewardType 9 is none of the kinds"; do
-  grep -Fq ": warning: Warning:$advice" "$out/advice.txt" || fail "no advice '$advice': $(cat "$out/advice.txt")"
+for advice in "tier 2 needs activity value 20, not more than tier 1's 30" \
+              "tier 5 can never be claimed: only tiers 1..4 can" \
+              "sign-in reward 1 needs 40 sign-ins, never reached: a month counts at most 31 sign-ins" \
+              "sign-in reward 2 needs 29 sign-ins, not reached in the months too short: February of common years" \
+              "sign-in reward 3 needs 30 sign-ins, not reached in the months too short: February [short-months]" \
+              "sign-in reward 4 needs 31 sign-ins, not reached in the months too short: February, April, June, September, November" \
+              "item 63 of sign-in reward 5 can never be claimed: a sign-in reward records at most 63 items (0..62) as taken" \
+              "item 64 of sign-in reward 5 can never be claimed" \
+              "sign-in reward 7 can never be claimed: only sign-in rewards 1..5 can" \
+              "the row of Type 1 with CompleteNum 2 repeats the one on line 2" "RewardType 9 is none of the kinds"; do
+  grep -Fq ": warning: $advice" "$out/advice.txt" || fail "no advice '$advice': $(cat "$out/advice.txt")"
 done
 grep -q "item 62 of" "$out/advice.txt" && fail "item 62 (bit 63) is claimable"
-grep -q "Index 3 needs 30 sign-ins, not reached in the months too short: February$" "$out/advice.txt" ||
+grep -q "reward 3 needs 30 sign-ins, not reached in the months too short: February \[short-months\]$" "$out/advice.txt" ||
   fail "30 sign-ins are not reached in February alone"
 warnings=$(grep -c ': warning: ' "$out/advice.txt")
 "$dacheck" --strict "$game" > /dev/null && fail "--strict passed the advice"
 render advice
 has_sections advice verdict notes activity tiers signin file
 [ "$(attribute links "$out/advice.dom")" = "$warnings/$warnings" ] || fail "links $(attribute links "$out/advice.dom") for $warnings warnings"
-grep -q 'class="rung never" id="tier-5"' "$out/advice.dom" || fail "tier 5 is not drawn as never claimable"
+grep -Eq 'class="rung never[^"]*" id="tier-5"' "$out/advice.dom" || fail "tier 5 is not drawn as never claimable"
 grep -q 'class="reward never" id="signin-7"' "$out/advice.dom" || fail "reward 7 is not drawn as never claimable"
 grep -q 'class="reward never" id="signin-1"' "$out/advice.dom" || fail "reward 1 (40 sign-ins) is not drawn as never claimable"
 grep -q '<span class="item never">item 63:' "$out/advice.dom" || fail "item 63 is not drawn as never claimable"
@@ -146,5 +151,31 @@ render hostile
 grep -q '<title>Daily activity configuration' "$out/hostile.dom" || fail "the hostile file's markup ran"
 grep -q '&lt;script&gt;document.title' "$out/hostile.dom" || fail "the hostile markup is not drawn as text"
 grep -q '<img' "$out/hostile.dom" && fail "the hostile file's markup became an element"
+
+# What only the new page features show: a file with CR line ends, one in GBK with a byte that is
+# no GBK, a strict failure, and the most a day can give on the tier axis.
+mkdir -p "$out/lines/config/DailyActivity"
+printf '<?xml version="1.0" encoding="GBK"?>\r<!-- \xC3\xBF\xC8\xD5\xBB\xEE\xB6\xAF \xFF -->\r<Config>\r<DailyActivity><A Type="1" CompleteNum="1" RewardScore="40"/></DailyActivity>\r<ActivityReward>\r<T Index="1" ActivityValue="20" RewardItemTemplateID="1" RewardItemNum="1"/>\r<T Index="2" ActivityValue="80" RewardItemTemplateID="2" RewardItemNum="1" Colour="red"/>\r</ActivityReward>\r</Config>\r' \
+  > "$out/lines/config/DailyActivity/Config.xml"
+"$dacheck" --strict --html "$out/lines.html" "$out/lines" > "$out/lines.txt" && fail "--strict passed advice"
+render lines
+has_sections lines verdict notes activity tiers signin file
+grep -q '<p class="verdict fail">The module loads this file, but --strict fails on its 2 piece(s) of advice below.</p>' "$out/lines.dom" ||
+  fail "the strict failure is not the page's verdict"
+grep -q 'id="line-9"><span class="no">9</span><code>&lt;/Config&gt;</code>' "$out/lines.dom" || fail "CR line ends are not lines"
+grep -q 'id="line-10"' "$out/lines.dom" && fail "a line past the file's last"
+grep -q '&lt;!-- 每日活动 <span class="bad"' "$out/lines.dom" || fail "the GBK text is not decoded"
+grep -q 'id="day-maximum"[^>]*><span>a whole day: 40</span>' "$out/lines.dom" || fail "no day on the tier axis"
+grep -q 'class="rung beyond" id="tier-2"' "$out/lines.dom" || fail "tier 2 is not drawn beyond the day"
+grep -q 'Colour' "$out/lines.dom" || fail "the unknown attribute is not advised on"
+# The day's line stands at 40 of 80 on the track: measured in the rendering.
+sed 's|</body>|<script>(function () {\
+  var d = document.getElementById("day-maximum").getBoundingClientRect();\
+  var t = document.querySelector("#tier-2 .track").getBoundingClientRect();\
+  document.body.setAttribute("data-day", String(Math.round(100 * (d.left - t.left) / t.width)));\
+})();</script></body>|' "$out/lines.html" > "$out/lines.day.html"
+"$shot" --dump-dom "$out/lines.day.html" > "$out/lines.day.dom" || fail "lines: no document"
+day=$(attribute day "$out/lines.day.dom")
+[ "$day" -ge 49 ] && [ "$day" -le 51 ] || fail "the day's line stands at $day% of the axis, not 50%"
 
 echo "dacheck pages: ok (pictures in $out)"

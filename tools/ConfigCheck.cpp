@@ -1,46 +1,73 @@
-// dacheck: reads a daily activity configuration through the module's own loader and prints
-// its three tables, or every problem with the file, row and column where it stands.
+// dacheck: reads a daily activity configuration through the module's own loader and prints its
+// three tables, or every problem with the file, line and column where it stands.
 //
-//   dacheck [--strict] [--html PAGE] [GAME_DIR]   reads GAME_DIR/config/DailyActivity/Config.xml
-//                                                 (GAME_DIR: "."); --html also writes PAGE
+//   dacheck [--strict] [--explain] [--html PAGE] [GAME_DIR]
+//       reads GAME_DIR/config/DailyActivity/Config.xml (GAME_DIR: "."); --html also writes PAGE,
+//       a page it made before or a new file; --explain adds the claim rules' own terms to advice
 //
-// Besides the module's own errors and warnings it advises designers (warnings too) of entries
-// that replace earlier ones, of reward kinds the game does not know, and of what the claim rules
-// will do with the file: rewards no player can ever claim, sign-in rewards some months never
-// reach, tiers whose activity value does not grow with their Index.
-// Exit status: 0 when the file loads cleanly (warnings allowed, unless --strict), 1 when it has
-// errors (or warnings with --strict) or the report or the page could not be written, 2 for a
-// wrong command line.
+// Besides the module's own errors and warning it advises designers of what the module takes
+// without a word but is likely a mistake, and of what the claim rules will do with the file
+// (tools/ConfigAdvice.h). A piece of advice marked intended in the file is not shown.
+// Exit status: 0 when the file loads (advice allowed, unless --strict), 1 when it does not (or
+// advice with --strict), or cannot be read, or the report or the page could not be written; 2
+// for a wrong command line or a PAGE it will not write over.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include <filesystem>
+
 #include "dailyactivity/DailyActivityConfig.h"
+#include "platform/Platform.h"
 #include "tools/ConfigAdvice.h"
 #include "tools/ConfigPage.h"
+#include "tools/ConfigSource.h"
 #include "zor/Files.h"
 #include "zor/Log.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-void PrintTables(const DailyActivityConfig& config) {
+struct Options {
+    bool strict = false;
+    bool explain = false;
+    std::string page;
+    std::string dir = ".";
+};
+
+int Usage() {
+    std::cerr << "usage: dacheck [--strict] [--explain] [--html PAGE] [GAME_DIR]\n";
+    return 2;
+}
+
+std::string Plural(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+void PrintTables(const DailyActivityConfig& config, const dacheck::Names& names) {
     std::map<std::pair<int, int>, int> daily;
     for (const auto& row : config.DailyActivities()) daily[{row.first.Type, row.first.CompleteNum}] = row.second;
     std::cout << "DailyActivity (" << daily.size() << " rows)\n";
     std::cout << "  Type  CompleteNum  RewardScore\n";
     for (const auto& row : daily) {
-        std::printf("  %4d  %11d  %11d\n", row.first.first, row.first.second, row.second);
+        std::printf("  %4d  %11d  %11d", row.first.first, row.first.second, row.second);
+        const std::string name = names.TypeName(row.first.first);
+        if (!name.empty()) std::printf("  %s", name.c_str());
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    const long long day = dacheck::DayMaximum(config);
+    if (day >= 0) {
+        std::cout << "A whole day gives at most " << day
+                  << " activity value: every listed completion count reached, each row's RewardScore counted once.\n";
     }
 
-    std::map<int, const _ActivityReward*> tiers;
-    for (const auto& e : config.ActivityRewards()) tiers[e.first] = &e.second;
-    std::cout << "ActivityReward (" << tiers.size() << " tiers)\n";
-    for (const auto& t : tiers) {
+    std::cout << "ActivityReward (" << config.ActivityRewards().size() << " tiers)\n";
+    for (const auto& t : dacheck::ByIndex(config.ActivityRewards())) {
         const _ActivityReward& r = *t.second;
         std::cout << "  Index " << t.first << ": ActivityValue " << r.ActivityValue << ", RewardMoney " << r.RewardMoney
                   << ", RewardBindMoney " << r.RewardBindMoney << ", items [";
@@ -48,15 +75,13 @@ void PrintTables(const DailyActivityConfig& config) {
         std::cout << "] x" << r.RewardItemNum << "\n";
     }
 
-    std::map<int, const _SignInReward*> signIns;
-    for (const auto& e : config.SignInRewards()) signIns[e.first] = &e.second;
-    std::cout << "SignInReward (" << signIns.size() << " rewards)\n";
-    for (const auto& s : signIns) {
+    std::cout << "SignInReward (" << config.SignInRewards().size() << " rewards)\n";
+    for (const auto& s : dacheck::ByIndex(config.SignInRewards())) {
         const _SignInReward& r = *s.second;
         std::cout << "  Index " << s.first << ": SignInNum " << r.SignInNum << "\n";
         for (size_t i = 0; i < r.ItemRewardList.size(); ++i) {
             const _SignInItemReward& item = r.ItemRewardList[i];
-            std::cout << "    item " << i << ": RewardType " << item.RewardType;
+            std::cout << "    item " << i << ": " << names.Kind(item.RewardType);
             if (item.RewardType == 3) {
                 std::cout << ", RewardItemTemplateID " << item.RewardItemTemplateID << " x" << item.RewardItemNum;
             } else {
@@ -65,23 +90,6 @@ void PrintTables(const DailyActivityConfig& config) {
             std::cout << "\n";
         }
     }
-}
-
-int Usage() {
-    std::cerr << "usage: dacheck [--strict] [--html PAGE] [GAME_DIR]\n";
-    return 2;
-}
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A file that the loader read as empty although it has bytes is no XML text it can read.
-bool HasBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    char c;
-    return in.get(c).good();
 }
 
 // Everything printed reached its destination.
@@ -94,8 +102,95 @@ int Written(int status) {
     return status;
 }
 
-int Check(const std::string& dir, bool strict, const std::string& page) {
-    std::string file = dir + "/" + zor::ToNativeFileName(DailyActivityConfig::FileName().c_str());
+// dir and a relative name, with one separator between them.
+std::string Join(std::string dir, const std::string& name) {
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    if (dir == "/" || dir == "\\") return dir + name;
+    return dir + "/" + name;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Why file cannot be read as a configuration, or "" (a missing file is left to the loader,
+// which says so in its own words).
+std::string InputProblem(const std::string& file) {
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::u8path(file), error);
+    if (error || status.type() == fs::file_type::not_found) return std::string();
+    if (status.type() == fs::file_type::directory) return "it is a folder, not a file";
+    if (status.type() != fs::file_type::regular) return "it is no regular file (a device, a pipe or a socket)";
+    FILE* in = platform::OpenRegularFile(file.c_str());
+    if (!in) return "it cannot be read (no permission to read it?)";
+    std::fclose(in);
+    return std::string();
+}
+
+bool ReadAll(const std::string& file, std::string& bytes) {
+    FILE* in = platform::OpenRegularFile(file.c_str());
+    if (!in) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+}
+
+// Why dacheck will not write its page to page, or "": it never writes over a file it did not
+// make, nor anything that looks like a configuration.
+std::string PageProblem(const std::string& page, const std::string& config) {
+    const std::string lower = Lower(page);
+    auto endsWith = [&](const char* suffix) {
+        const size_t n = std::char_traits<char>::length(suffix);
+        return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
+    };
+    if (endsWith(".xml") || endsWith(".xmlx")) {
+        return "refusing to write the page to " + page + ": .xml and .xmlx name configurations (name the page .html)";
+    }
+    std::error_code error;
+    const fs::path target = fs::u8path(page);
+    const fs::file_status status = fs::status(target, error);
+    if (error || status.type() == fs::file_type::not_found) return std::string();
+    if (fs::equivalent(target, fs::u8path(config), error)) {
+        return "refusing to write the page over the configuration it checks (" + page + ")";
+    }
+    if (status.type() != fs::file_type::regular) return "refusing to write the page to " + page + ": it is no regular file";
+    std::string head;
+    FILE* in = platform::OpenRegularFile(page.c_str());
+    if (in) {
+        char buffer[1024];
+        head.assign(buffer, std::fread(buffer, 1, sizeof buffer, in));
+        std::fclose(in);
+    }
+    if (head.find(dacheck::kPageMark) == std::string::npos) {
+        return "refusing to write over " + page + ": it is not a page dacheck wrote";
+    }
+    return std::string();
+}
+
+int Check(const Options& options) {
+    const std::string file = Join(options.dir, zor::ToNativeFileName(DailyActivityConfig::FileName().c_str()));
+    if (!options.page.empty()) {
+        const std::string problem = PageProblem(options.page, file);
+        if (!problem.empty()) {
+            std::cerr << "dacheck: " << problem << "\n";
+            return 2;
+        }
+    }
+    const std::string unreadable = InputProblem(file);
+    if (!unreadable.empty()) {
+        std::cout << file << ": error: " << unreadable << "\n";
+        std::cout << file << ": nothing read: the module would not start with it.\n";
+        return 1;
+    }
+    std::string bytes;
+    ReadAll(file, bytes);
+    const dacheck::SourceText source = dacheck::ReadSource(std::move(bytes));
+    dacheck::Names names;
+    names.Load(options.dir);
 
     DailyActivityConfig config;
     std::vector<DailyActivityConfig::Problem> problems;
@@ -105,78 +200,82 @@ int Check(const std::string& dir, bool strict, const std::string& page) {
         zor::LogCapture quiet;  // every problem is printed below, with its place
         clean = config.LoadConfigFile(file, &problems, &places);
     }
-    if (clean) {
-        for (const dacheck::Advice& a : dacheck::ClaimAdvice(config, places)) {
-            problems.push_back({"Warning:" + a.message, a.place.row, a.place.column});
-        }
+    const dacheck::Review report = dacheck::ReviewFile(source, problems, clean, config, places, names);
+    size_t errors = 0, advice = 0;
+    for (const dacheck::Note& note : report.notes) {
+        (note.error ? errors : advice) += 1;
+        std::cout << file << ":" << note.place.row << ":" << note.place.column << ": "
+                  << (note.error ? "error: " : "warning: ") << note.message;
+        if (options.explain && !note.detail.empty()) std::cout << " (" << note.detail << ")";
+        if (!note.kind.empty()) std::cout << " [" << note.kind << "]";
+        std::cout << "\n";
     }
-    // In the order of the file.
-    std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
-    int errors = 0, warnings = 0;
-    std::vector<dacheck::Note> notes;
-    for (const auto& p : problems) {
-        bool warning = p.message.rfind("Warning:", 0) == 0;
-        (warning ? warnings : errors) += 1;
-        std::string message = p.message;
-        if (!warning && p.row == 0 && p.message.find("Error document empty") != std::string::npos && HasBytes(file)) {
-            message += "; the file is not XML text, or not in an encoding the loader reads (UTF-8 or a single-byte code page)";
-        }
-        std::cout << file << ":" << p.row << ":" << p.column << ": " << (warning ? "warning: " : "error: ") << message
-                  << "\n";
-        notes.push_back({!warning, warning ? message.substr(8) : message, {p.row, p.column}});
-    }
-    if (!page.empty()) {
+
+    if (!options.page.empty()) {
         dacheck::PageInput input;
         input.fileName = file;
-        input.text = ReadAll(file);
+        input.source = source;
         input.loads = clean;
-        input.notes = std::move(notes);
+        input.strict = options.strict;
+        input.explain = options.explain;
+        input.notes = report.notes;
+        input.silenced = report.silenced;
         input.config = &config;
         input.places = &places;
-        std::ofstream out(page, std::ios::binary | std::ios::trunc);
-        dacheck::WritePage(out, input);
+        input.names = &names;
+        std::ofstream out(fs::u8path(options.page), std::ios::binary | std::ios::trunc);
+        if (out) dacheck::WritePage(out, input);
         out.close();
         if (!out) {
-            std::cerr << "dacheck: the page " << page << " could not be written\n";
+            std::cerr << "dacheck: the page " << options.page << " could not be written\n";
             return 1;
         }
     }
+
+    if (clean) PrintTables(config, names);
+    std::string summary = file + ": " + Plural(config.DailyActivities().size(), "row", "rows") + ", " +
+                          Plural(config.ActivityRewards().size(), "tier", "tiers") + ", " +
+                          Plural(config.SignInRewards().size(), "sign-in reward", "sign-in rewards") + ", " +
+                          Plural(advice, "piece of advice", "pieces of advice");
+    if (report.silenced > 0) summary += " (" + std::to_string(report.silenced) + " more marked intended)";
+    int status = 0;
     if (!clean) {
-        std::cout << errors << " error(s); the module would stop its start at the first one.\n";
-        return 1;
+        summary += ", " + Plural(errors, "error", "errors") + ": the module would not start with it (it stops at the first).";
+        status = 1;
+    } else if (options.strict && advice > 0) {
+        summary += ": the module loads it; --strict fails on the advice.";
+        status = 1;
+    } else {
+        summary += ": the module loads it.";
     }
-    if (strict && warnings > 0) {
-        std::cout << warnings << " warning(s); --strict fails on warnings.\n";
-        return 1;
-    }
-    PrintTables(config);
-    return 0;
+    std::cout << summary << "\n";
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool strict = false;
-    std::string dir, page;
-    bool haveDir = false;
+    Options options;
+    bool haveDir = false, havePage = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--strict" && !strict) {
-            strict = true;
-        } else if (arg == "--html" && page.empty() && i + 1 < argc && argv[i + 1][0] != '\0') {
-            page = argv[++i];
+        if (arg == "--strict" && !options.strict) {
+            options.strict = true;
+        } else if (arg == "--explain" && !options.explain) {
+            options.explain = true;
+        } else if (arg == "--html" && !havePage && i + 1 < argc && argv[i + 1][0] != '\0') {
+            options.page = argv[++i];
+            havePage = true;
         } else if (arg.rfind("-", 0) == 0 || haveDir) {
             return Usage();
         } else {
-            dir = arg;
+            options.dir = arg;
             haveDir = true;
         }
     }
-    if (haveDir && dir.empty()) {
+    if (haveDir && options.dir.empty()) {
         std::cerr << "dacheck: an empty GAME_DIR names no directory\n";
         return 2;
     }
-    return Written(Check(haveDir ? dir : ".", strict, page));
+    return Written(Check(options));
 }

@@ -1,12 +1,15 @@
 #include "tools/ConfigPage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
 #include "dailyactivity/ClaimLimits.h"
 
 namespace dacheck {
+
+const char* const kPageMark = "<meta name=\"generator\" content=\"dacheck\">";
 
 namespace {
 
@@ -31,6 +34,11 @@ table.grid th{background:#f1f3f6}table.grid td.empty{background:#fafafa}
 .rung .reward{width:380px;flex:none;padding-left:12px;overflow-wrap:anywhere}
 .never .bar{background:repeating-linear-gradient(45deg,#b5b5b5 0 6px,#dedede 6px 12px)}
 .never .label,.never .reward{color:#8a8a8a;text-decoration:line-through}
+.beyond .bar{background:#d9a441}
+.tiers{position:relative}.daymark{position:absolute;top:-4px;bottom:-4px;border-left:2px dashed #b03a2e;z-index:1}
+.daymark span{position:absolute;top:-16px;left:4px;font-size:11px;color:#b03a2e;white-space:nowrap}
+.detail{color:#556}.kind-tag{background:#6e7a8a}
+.bad{border:1px solid #b03a2e;color:#b03a2e;font-size:10px;padding:0 1px;margin:0 1px;border-radius:2px}
 .tag{display:inline-block;font-size:11px;padding:0 5px;border-radius:3px;background:#8a8a8a;color:#fff;text-decoration:none;margin-left:6px}
 .axis{display:flex;justify-content:space-between;margin-left:150px;margin-right:392px;font-size:11px;color:#556}
 table.month{table-layout:fixed;width:100%}
@@ -68,14 +76,21 @@ void Notes(std::ostream& out, const PageInput& in) {
             } else {
                 out << "(no line)";
             }
-            out << ": " << Escape(note.message) << "</li>\n";
+            out << ": " << Escape(note.message);
+            if (in.explain && !note.detail.empty()) out << " <span class=\"detail\">(" << Escape(note.detail) << ")</span>";
+            if (!note.kind.empty()) out << " <span class=\"tag kind-tag\">" << Escape(note.kind) << "</span>";
+            out << "</li>\n";
         }
         out << "</ol>\n";
+    }
+    if (in.silenced > 0) {
+        out << "<p class=\"legend\">" << in.silenced
+            << " piece(s) of advice marked intended in the file (<code>&lt;!-- dacheck: intended KIND --&gt;</code>) are not shown.</p>\n";
     }
     out << "</section>\n";
 }
 
-void ActivityGrid(std::ostream& out, const DailyActivityConfig& config) {
+void ActivityGrid(std::ostream& out, const DailyActivityConfig& config, const Names& names) {
     std::set<int> counts;
     std::map<std::pair<int, int>, int> scores;
     for (const auto& row : config.DailyActivities()) {
@@ -88,7 +103,8 @@ void ActivityGrid(std::ostream& out, const DailyActivityConfig& config) {
     for (int count : counts) out << "<th>" << count << "</th>";
     out << "</tr>\n";
     for (int type = 0; type <= 22; ++type) {
-        out << "<tr><th>" << type << "</th>";
+        const std::string name = names.TypeName(type);
+        out << "<tr><th>" << type << (name.empty() ? "" : " " + Escape(name)) << "</th>";
         auto it = scores.lower_bound({type, 0});
         for (int count : counts) {
             while (it != scores.end() && it->first.first == type && it->first.second < count) ++it;
@@ -105,47 +121,68 @@ void ActivityGrid(std::ostream& out, const DailyActivityConfig& config) {
 
 void Ladder(std::ostream& out, const DailyActivityConfig& config, const DailyActivityConfig::Places& places) {
     const std::map<int, const _ActivityReward*> tiers = ByIndex(config.ActivityRewards());
-    int top = 1;
-    for (const auto& tier : tiers) top = std::max(top, tier.second->ActivityValue);
+    const long long day = DayMaximum(config);
+    long long top = std::max(1LL, day);
+    for (const auto& tier : tiers) top = std::max<long long>(top, tier.second->ActivityValue);
     out << "<section id=\"tiers\"><h2>Activity reward tiers (" << tiers.size() << ")</h2>\n"
         << "<p class=\"legend\">Each tier on the activity-value axis: a player may claim it once the activity value "
            "reaches its bar's end. Tiers "
-        << claim::kFirstTier << ".." << claim::kLastTier << " can be claimed; struck-through tiers never.</p>\n"
-        << "<div class=\"axis\"><span>0</span><span>" << top / 2 << "</span><span>" << top << "</span></div>\n";
+        << claim::kFirstTier << ".." << claim::kLastTier << " can be claimed; struck-through tiers never. ";
+    if (day >= 0) {
+        out << "The dashed line is the most a whole day can give: " << day
+            << ", every listed completion count reached (the sum of every row's RewardScore).";
+    } else {
+        out << "The file lists no activity rows: what a day can give is not known.";
+    }
+    out << "</p>\n<div class=\"axis\"><span>0</span><span>" << top / 2 << "</span><span>" << top << "</span></div>\n"
+        << "<div class=\"tiers\">";
+    if (day >= 0) {
+        out << "<div class=\"daymark\" id=\"day-maximum\" style=\"left:calc(150px + (100% - 542px) * " << static_cast<double>(day) / top
+            << ")\"><span>a whole day: " << day << "</span></div>";
+    }
     for (const auto& tier : tiers) {
         const _ActivityReward& r = *tier.second;
         const bool never = !claim::IsTier(tier.first);
-        const double percent = 100.0 * std::max(0, r.ActivityValue) / top;
-        out << "<div class=\"rung" << (never ? " never" : "") << "\" id=\"tier-" << tier.first
+        const bool beyond = day >= 0 && r.ActivityValue > day;
+        const double percent = 100.0 * std::max(0, r.ActivityValue) / static_cast<double>(top);
+        out << "<div class=\"rung" << (never ? " never" : "") << (beyond ? " beyond" : "") << "\" id=\"tier-" << tier.first
             << "\"><div class=\"label\">Index " << tier.first << (never ? " <span class=\"tag\">never claimable</span>" : "")
+            << (beyond ? " <span class=\"tag\">beyond a day</span>" : "")
             << "</div><div class=\"track\"><div class=\"bar\" style=\"width:" << percent << "%\"></div><span class=\"value\">"
             << r.ActivityValue << "</span></div><div class=\"reward\">money " << r.RewardMoney << ", bound money "
             << r.RewardBindMoney << ", items ";
         for (size_t i = 0; i < r.RewardItemList.size(); ++i) out << (i ? ", " : "") << r.RewardItemList[i];
         out << " &times; " << r.RewardItemNum << " " << LineLink(PlaceOf(places.tiers, tier.first)) << "</div></div>\n";
     }
-    out << "</section>\n";
+    out << "</div></section>\n";
 }
 
-const char* KindName(int type) {
+std::string KindName(int type, const Names& names) {
+    const std::string name = names.KindName(type);
+    if (!name.empty()) return Escape(name) + " (kind " + Str(type) + ")";
     switch (type) {
-        case 0: return "amount (kind 0)";
-        case 1: return "amount (kind 1)";
-        case 2: return "amount (kind 2)";
+        case 0:
+        case 1:
+        case 2: return "amount (kind " + Str(type) + ")";
         case 3: return "item";
         default: return "unknown kind";
     }
 }
 
-void Month(std::ostream& out, const DailyActivityConfig& config, const DailyActivityConfig::Places& places) {
+void Month(std::ostream& out, const DailyActivityConfig& config, const DailyActivityConfig::Places& places,
+           const Names& names) {
     const std::map<int, const _SignInReward*> rewards = ByIndex(config.SignInRewards());
     const int last = claim::kLastCountedDay;
     out << "<section id=\"signin\"><h2>Sign-in rewards on a month (" << rewards.size() << ")</h2>\n"
         << "<p class=\"legend\">Each reward is reached on the day its sign-in count (SignInNum) is; the count reads days "
         << claim::kFirstCountedDay << ".." << last << ". Days 29, 30 and 31 (shaded) are not in every month. Rewards "
         << claim::kFirstSignInReward << ".." << claim::kLastSignInReward
-        << " can be claimed, each item on its own; struck-through ones never.</p>\n"
-        << "<table class=\"month\"><tr><th class=\"name\">sign-ins</th>";
+        << " can be claimed, each item on its own; struck-through ones never.</p>\n";
+    if (rewards.empty()) {
+        out << "<p class=\"none\">The file lists no sign-in reward.</p></section>\n";
+        return;
+    }
+    out << "<table class=\"month\"><tr><th class=\"name\">sign-ins</th>";
     for (int day = 1; day <= last; ++day) {
         out << "<th class=\"day" << (day > 28 ? " short" : "") << "\"" << (day > 28 ? " title=\"not in every month\"" : "")
             << ">" << day << "</th>";
@@ -171,7 +208,7 @@ void Month(std::ostream& out, const DailyActivityConfig& config, const DailyActi
             const _SignInItemReward& item = r.ItemRewardList[i];
             const bool itemNever = never || !ItemClaimable(index, static_cast<int>(i));
             auto place = places.signInItems.find({index, static_cast<int>(i)});
-            out << "<span class=\"item" << (itemNever ? " never" : "") << "\">item " << i << ": " << KindName(item.RewardType);
+            out << "<span class=\"item" << (itemNever ? " never" : "") << "\">item " << i << ": " << KindName(item.RewardType, names);
             if (item.RewardType == 3) {
                 out << " " << item.RewardItemTemplateID << " &times; " << item.RewardItemNum;
             } else {
@@ -191,24 +228,31 @@ void Source(std::ostream& out, const PageInput& in) {
     for (const Note& note : in.notes) {
         if (note.place.row > 0) marked[note.place.row] = marked[note.place.row] || note.error;
     }
-    out << "<section id=\"file\"><h2>The file</h2>\n<div class=\"source\">";
-    int row = 1;
-    size_t start = 0;
-    const std::string& text = in.text;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    out << "<section id=\"file\"><h2>The file</h2>\n<p class=\"legend\">" << EncodingName(in.source.encoding)
+        << (in.source.declared.empty() ? " text" : " text (declared " + Escape(in.source.declared) + ")")
+        << "; bytes that do not decode are shown boxed.</p>\n<div class=\"source\">";
+    const std::vector<Line> lines = DecodeLines(in.source);
+    int row = 0;
+    for (const Line& line : lines) {
+        ++row;
         auto mark = marked.find(row);
         out << "<div class=\"line" << (mark != marked.end() ? (mark->second ? " marked error" : " marked") : "")
-            << "\" id=\"line-" << row << "\"><span class=\"no\">" << row << "</span><code>" << Escape(line)
-            << "</code></div>\n";
-        if (end == text.size()) break;
-        start = end + 1;
-        ++row;
+            << "\" id=\"line-" << row << "\"><span class=\"no\">" << row << "</span><code>";
+        for (const Piece& piece : line) {
+            if (!piece.undecodable) {
+                out << Escape(piece.text);
+                continue;
+            }
+            for (const char byte : piece.text) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(byte));
+                out << "<span class=\"bad\" title=\"a byte that is no " << EncodingName(in.source.encoding) << " text\">"
+                    << hex << "</span>";
+            }
+        }
+        out << "</code></div>\n";
     }
-    // Lines named past the end of the text (a loader's count of a last, unterminated line).
+    // Lines named past the end of the text (a place at the end of an unterminated last line).
     for (auto mark = marked.upper_bound(row); mark != marked.end(); ++mark) {
         out << "<div class=\"line marked" << (mark->second ? " error" : "") << "\" id=\"line-" << mark->first
             << "\"><span class=\"no\">" << mark->first << "</span><code></code></div>\n";
@@ -239,25 +283,30 @@ void WritePage(std::ostream& out, const PageInput& in) {
     int errors = 0;
     for (const Note& note : in.notes) errors += note.error ? 1 : 0;
     const size_t advice = in.notes.size() - static_cast<size_t>(errors);
-    out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width\"><title>Daily activity configuration: "
+    out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">" << kPageMark
+        << "<meta name=\"viewport\" content=\"width=device-width\"><title>Daily activity configuration: "
         << Escape(in.fileName) << "</title><style>" << kStyle << "</style></head>\n<body>\n"
         << "<header id=\"verdict\"><h1>Daily activity configuration</h1><p class=\"file\">" << Escape(in.fileName)
         << "</p>\n";
-    if (in.loads) {
+    if (!in.loads) {
+        out << "<p class=\"verdict fail\">The module would not start with this file: " << errors
+            << " error(s); it stops at the first one.</p>\n";
+    } else if (in.strict && advice > 0) {
+        out << "<p class=\"verdict fail\">The module loads this file, but --strict fails on its " << advice
+            << " piece(s) of advice below.</p>\n";
+    } else {
         out << "<p class=\"verdict ok\">The module loads this file";
         if (advice > 0) out << "; " << advice << " piece(s) of advice below";
         out << ".</p>\n";
-    } else {
-        out << "<p class=\"verdict fail\">The module would not start with this file: " << errors
-            << " error(s); it stops at the first one.</p>\n";
     }
     out << "</header>\n";
     Notes(out, in);
+    const Names none;
+    const Names& names = in.names ? *in.names : none;
     if (in.loads && in.config && in.places) {
-        ActivityGrid(out, *in.config);
+        ActivityGrid(out, *in.config, names);
         Ladder(out, *in.config, *in.places);
-        Month(out, *in.config, *in.places);
+        Month(out, *in.config, *in.places, names);
     }
     Source(out, in);
     out << "</body></html>\n";

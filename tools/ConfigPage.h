@@ -11,22 +11,24 @@
 
 #include "dailyactivity/DailyActivityConfig.h"
 #include "tools/ConfigAdvice.h"
+#include "tools/ConfigSource.h"
 
 namespace dacheck {
 
-struct Note {
-    bool error = false;
-    std::string message;  // without the loader's "Warning:" mark
-    DailyActivityConfig::Place place;
-};
+// What marks a page as dacheck's: a page that has it may be written over.
+extern const char* const kPageMark;
 
 struct PageInput {
     std::string fileName;
-    std::string text;    // the file's bytes, shown as they are (escaped)
+    SourceText source;   // the file, shown decoded
     bool loads = false;  // the module would load it (no error)
+    bool strict = false;  // advice fails the check
+    bool explain = false;  // advice in the rules' own terms too
     std::vector<Note> notes;
+    int silenced = 0;  // pieces of advice marked intended
     const DailyActivityConfig* config = nullptr;  // drawn only when it loads
     const DailyActivityConfig::Places* places = nullptr;
+    const Names* names = nullptr;
 };
 
 // Text as HTML text or attribute value.

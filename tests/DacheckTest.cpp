@@ -1,0 +1,312 @@
+// The designers' checker: each kind of advice with its exact text and place, what marks one
+// intended, and the page's own reading of the file (lines, encodings, verdict, the day's most).
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "resource/XmlDocument.h"
+#include "tools/ConfigAdvice.h"
+#include "tools/ConfigPage.h"
+#include "tools/ConfigSource.h"
+#include "zor/Log.h"
+
+namespace {
+
+struct Reviewed {
+    DailyActivityConfig config;
+    DailyActivityConfig::Places places;
+    dacheck::SourceText source;
+    dacheck::Review review;
+    bool clean = false;
+
+    // "row:column: message [kind]" (with the detail when asked), errors marked "error: ".
+    std::vector<std::string> Lines(bool detail = false) const {
+        std::vector<std::string> out;
+        for (const dacheck::Note& n : review.notes) {
+            out.push_back(std::to_string(n.place.row) + ":" + std::to_string(n.place.column) + ": " +
+                          (n.error ? "error: " : "") + n.message + (detail && !n.detail.empty() ? " (" + n.detail + ")" : "") +
+                          (n.kind.empty() ? "" : " [" + n.kind + "]"));
+        }
+        return out;
+    }
+};
+
+Reviewed Review(const std::string& text, const dacheck::Names& names = dacheck::Names()) {
+    Reviewed r;
+    zor::LogCapture quiet;
+    std::vector<DailyActivityConfig::Problem> problems;
+    XmlDocument document;
+    if (document.LoadMemory(text.data(), static_cast<int>(text.size()), TIXML_ENCODING_UNKNOWN)) {
+        r.clean = r.config.LoadConfigDocument(document, &problems, &r.places);
+    } else {
+        problems.push_back({document.ErrorDesc(), document.ErrorRow(), document.ErrorCol(), ""});
+    }
+    r.source = dacheck::ReadSource(text);
+    r.review = dacheck::ReviewFile(r.source, problems, r.clean, r.config, r.places, names);
+    return r;
+}
+
+using Lines = std::vector<std::string>;
+
+// Names the configuration does not know, with the nearest it does; content it does not read.
+TEST(DacheckAdvice, NamesNotKnownAndContentNotRead) {
+    const Reviewed r = Review(
+        "<Config>\n"
+        "<DailyActivity><A Type='1' CompleteNum='1' RewardScore='2' RewardScroe='5' Colour='red'/>stray</DailyActivity>\n"
+        "<ActivityReward><T Index='1' ActivityValue='1' RewardMony='5' RewardItemTemplateID='7' RewardItemNum='1'>"
+        "<Gift/></T></ActivityReward>\n"
+        "<SigninReward/><Extras/>\n"
+        "<SignInReward><R Index='1' SignInNum='1' Signinnum='2'><I RewardType='0' RewardValue='1' Rewardvalue='0'/></R>"
+        "</SignInReward>\n"
+        "</Config>\n"
+        "<More/>\n");
+    EXPECT_EQ(r.Lines(), (Lines{
+        "2:60: `RewardScroe` is no attribute of a DailyActivity row; did you mean `RewardScore`? [unknown-name]",
+        "2:76: `Colour` is no attribute of a DailyActivity row: it is not read [unknown-name]",
+        "2:90: text in `<DailyActivity>` is not read: `stray` [not-read]",
+        "3:48: `RewardMony` is no attribute of an ActivityReward tier; did you mean `RewardMoney`? [unknown-name]",
+        "3:106: an ActivityReward tier reads no element inside it: `<Gift>` is not read [not-read]",
+        "4:1: `SigninReward` is no section the loader reads; did you mean `SignInReward`? Nothing in it is read [unknown-name]",
+        "4:16: `Extras` is no section the loader reads: nothing in it is read [unknown-name]",
+        "5:42: `Signinnum` is no attribute of a SignInReward reward; did you mean `SignInNum`? [unknown-name]",
+        "5:90: `Rewardvalue` is no attribute of a sign-in reward's item; did you mean `RewardValue`? [unknown-name]",
+        "7:1: `<More>` comes after the root element `<Config>`: nothing after the root element is read [not-read]",
+    }));
+    EXPECT_TRUE(r.clean);  // the module loads it without a word
+}
+
+// Values that are no plain decimal numbers, saying what the module reads instead.
+TEST(DacheckAdvice, NumbersThatAreNotPlain) {
+    const Reviewed r = Review(
+        "<?xml version='1.0' encoding='UTF-8'?>\n"
+        "<Config><DailyActivity>\n"
+        "<A Type='1' CompleteNum='10,000' RewardScore='3000000000'/>\n"
+        "<A Type='2' CompleteNum='1.5e4' RewardScore=' 7 '/>\n"
+        "<A Type=3 CompleteNum='\xEF\xBC\x91\xEF\xBC\x90' RewardScore='5 000'/>\n"
+        "</DailyActivity><ActivityReward>\n"
+        "<T Index='1' ActivityValue='5' RewardItemTemplateID='1001;1002,99999999999999999999,12abc' RewardItemNum='1'/>\n"
+        "<T Index='2' ActivityValue='6' RewardItemTemplateID='1001\xEF\xBC\x8C" "1002' RewardItemNum='1'/>\n"
+        "</ActivityReward></Config>\n");
+    EXPECT_EQ(r.Lines(), (Lines{
+        "3:13: CompleteNum `10,000` is not a plain number: the module reads 10 [number]",
+        "3:34: RewardScore `3000000000` lies beyond the 32-bit range: the module reads 2147483647 [number]",
+        "4:13: CompleteNum `1.5e4` is not a plain number: the module reads 1 [number]",
+        "5:4: the value of Type stands without quotes: the parser takes `3` up to the next blank, `/` or `>`; write Type=\"3\" [unquoted]",
+        "5:11: CompleteNum `\xEF\xBC\x91\xEF\xBC\x90` is not a number: the module reads nothing and the row takes 1, "
+        "the CompleteNum of the row on line 4 [number]",
+        "5:28: RewardScore `5 000` is not a plain number: the module reads 5 [number]",
+        "7:32: RewardItemTemplateID `1001;1002,99999999999999999999,12abc` separates ids with `;`: the module reads 1001 "
+        "and nothing after it up to the next comma; separate ids with `,` [number]",
+        "7:32: RewardItemTemplateID `99999999999999999999` lies beyond the 64-bit range: the module reads "
+        "9223372036854775807 [number]",
+        "7:32: RewardItemTemplateID `12abc` is not a plain number: the module reads 12 [number]",
+        "8:32: RewardItemTemplateID `1001\xEF\xBC\x8C" "1002` separates ids with `\xEF\xBC\x8C`: the module reads 1001 and "
+        "nothing after it up to the next comma; separate ids with `,` [number]",
+    }));
+    EXPECT_EQ(r.config.GetActivityReward(1).RewardItemList.size(), 3u);
+}
+
+// A missing attribute that makes a row keep another row's value.
+TEST(DacheckAdvice, RowsKeepingAnotherRowsValue) {
+    const Reviewed r = Review(
+        "<Config><DailyActivity>\n"
+        "<A Type='1' CompleteNum='3' RewardScore='10'/>\n"
+        "<A Type='99' CompleteNum='8' RewardScore='8'/>\n"  // refused before it is read: holds nothing
+        "</DailyActivity><DailyActivity>\n"
+        "<A Type='2' RewardScore='4'/>\n"
+        "<A Type='3' CompleteNum='5'/>\n"
+        "</DailyActivity></Config>\n");
+    EXPECT_EQ(r.Lines(), (Lines{
+        "3:1: error: The value of Type is invalid",
+        "5:1: CompleteNum is missing: the row takes 3, the CompleteNum of the row on line 2 [kept-value]",
+        "6:1: RewardScore is missing: the row takes 4, the RewardScore of the row on line 5 [kept-value]",
+    }));
+}
+
+// Rewards that give nothing or look wrong.
+TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
+    const Reviewed r = Review(
+        "<Config><DailyActivity><A Type='1' CompleteNum='1' RewardScore='100'/></DailyActivity><ActivityReward>\n"
+        "<T Index='1' ActivityValue='10' RewardItemTemplateID='7'/>\n"
+        "<T Index='2' ActivityValue='20' RewardMoney='-50' RewardBindMoney='-1' RewardItemTemplateID='7' RewardItemNum='-2'/>\n"
+        "<T Index='3' ActivityValue='30' RewardMoney='5' RewardItemTemplateID='7'/>\n"
+        "<T Index='4' ActivityValue='40' RewardMoney='5'/>\n"
+        "</ActivityReward><SignInReward>\n"
+        "<R Index='1' SignInNum='1'/>\n"
+        "<R Index='2' SignInNum='2'><I RewardType='3' RewardValue='4' RewardItemNum='1'/>"
+        "<I RewardType='1' RewardValue='4' RewardItemTemplateID='9' RewardItemNum='2'/></R>\n"
+        "</SignInReward></Config>\n");
+    EXPECT_EQ(r.Lines(), (Lines{
+        "2:1: tier 1 gives nothing: no money, no bound money, and 0 of its items (RewardItemNum) [gives-nothing]",
+        "3:1: tier 2 gives a negative amount of money: -50 [negative]",
+        "3:1: tier 2 gives a negative amount of bound money: -1 [negative]",
+        "3:1: tier 2 gives a negative number of items: -2 [negative]",
+        "4:1: tier 3 lists items but gives 0 of them: RewardItemNum is 0 [count-zero]",
+        "5:1: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out [dropped]",
+        "7:1: sign-in reward 1 has no items: it gives nothing, and nothing of it can be claimed [gives-nothing]",
+        "8:28: item 0 of sign-in reward 2 is an item (RewardType 3) without RewardItemTemplateID [kind-mismatch]",
+        "8:28: item 0 of sign-in reward 2 is an item (RewardType 3), so its RewardValue 4 is not used [kind-mismatch]",
+        "8:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemTemplateID 9 is not used "
+        "[kind-mismatch]",
+        "8:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemNum 2 is not used [kind-mismatch]",
+    }));
+}
+
+// What the claim rules will do, in plain words; the rules' own terms on request; the module's
+// advice on repeated keys and unknown kinds. The most a day can give, and the tiers above it.
+TEST(DacheckAdvice, WhatTheClaimRulesWillDo) {
+    std::string items;
+    for (int i = 0; i < 64; ++i) items += "<I RewardType='0' RewardValue='1'/>";
+    const Reviewed r = Review(
+        "<Config><DailyActivity>\n"
+        "<A Type='1' CompleteNum='2' RewardScore='30'/>\n"
+        "<A Type='1' CompleteNum='2' RewardScore='40'/>\n"
+        "<A Type='2' CompleteNum='2' RewardScore='60'/>\n"
+        "</DailyActivity><ActivityReward>\n"
+        "<T Index='1' ActivityValue='90' RewardItemTemplateID='1' RewardItemNum='1'/>\n"
+        "<T Index='2' ActivityValue='50' RewardItemTemplateID='2' RewardItemNum='1'/>\n"
+        "<T Index='5' ActivityValue='101' RewardItemTemplateID='5' RewardItemNum='1'/>\n"
+        "</ActivityReward><SignInReward>\n"
+        "<R Index='1' SignInNum='40'><I RewardType='1' RewardValue='1'/></R>\n"
+        "<R Index='2' SignInNum='29'><I RewardType='2' RewardValue='1'/></R>\n"
+        "<R Index='3' SignInNum='31'><I RewardType='9' RewardValue='1'/></R>\n"
+        "<R Index='5' SignInNum='2'>" + items + "</R>\n"
+        "<R Index='7' SignInNum='1'><I RewardType='0' RewardValue='1'/></R>\n"
+        "<R Index='7' SignInNum='2'><I RewardType='0' RewardValue='1'/></R>\n"
+        "</SignInReward></Config>\n");
+    EXPECT_EQ(r.Lines(true), (Lines{
+        "3:1: the row of Type 1 with CompleteNum 2 repeats the one on line 2; the later one is kept [repeated]",
+        "7:1: tier 2 needs activity value 50, not more than tier 1's 90: the values do not grow with the tiers "
+        "(it may be intended) [tier-order]",
+        "8:1: tier 5 can never be claimed: only tiers 1..4 can (the game records tiers 1..4 as taken in role values "
+        "34..37) [never-claimable]",
+        "8:1: tier 5 needs activity value 101, more than the 100 a whole day can give (every listed completion count "
+        "reached) [beyond-day]",
+        "10:1: sign-in reward 1 needs 40 sign-ins, never reached: a month counts at most 31 sign-ins (the sign-in count "
+        "reads days 1..31 of the month in role value 32) [never-claimable]",
+        "11:1: sign-in reward 2 needs 29 sign-ins, not reached in the months too short: February of common years "
+        "[short-months]",
+        "12:1: sign-in reward 3 needs 31 sign-ins, not reached in the months too short: February, April, June, "
+        "September, November [short-months]",
+        "12:29: RewardType 9 is none of the kinds the game knows (0, 1 and 2 amounts, 3 an item) [unknown-kind]",
+        "13:" + std::to_string(28 + 35 * 63) + ": item 63 of sign-in reward 5 can never be claimed: a sign-in reward "
+        "records at most 63 items (0..62) as taken (its bit 64 lies outside the 64 bits of role value 42) [never-claimable]",
+        "15:1: sign-in reward 7 repeats the one on line 14; the later one is kept [repeated]",
+        "15:1: sign-in reward 7 can never be claimed: only sign-in rewards 1..5 can (the game records sign-in rewards "
+        "1..5 as taken in role values 38..42) [never-claimable]",
+    }));
+    EXPECT_EQ(dacheck::DayMaximum(r.config), 100);
+}
+
+// Advice a designer marks intended is not shown: for one element and what is in it, or, before
+// the root element, for the whole file.
+TEST(DacheckAdvice, AdviceMarkedIntendedIsNotShown) {
+    const std::string tiers =
+        "<ActivityReward>\n"
+        "<T Index='1' ActivityValue='90' RewardItemTemplateID='1' RewardItemNum='1'/>\n"
+        "<!-- dacheck: intended tier-order -->\n"
+        "<T Index='2' ActivityValue='50' RewardItemTemplateID='2' RewardItemNum='1' Note='x'/>\n"
+        "<T Index='3' ActivityValue='40' RewardItemTemplateID='3' RewardItemNum='1'/>\n"
+        "</ActivityReward>";
+    Reviewed r = Review("<Config>\n" + tiers + "</Config>\n");
+    EXPECT_EQ(r.Lines(), (Lines{
+        "5:76: `Note` is no attribute of an ActivityReward tier: it is not read [unknown-name]",
+        "6:1: tier 3 needs activity value 40, not more than tier 2's 50: the values do not grow with the tiers "
+        "(it may be intended) [tier-order]",
+    }));
+    EXPECT_EQ(r.review.silenced, 1);
+    r = Review("<!-- dacheck: intended tier-order, unknown-name -->\n<Config>\n" + tiers + "</Config>\n");
+    EXPECT_TRUE(r.Lines().empty());
+    EXPECT_EQ(r.review.silenced, 3);
+    r = Review("<Config>\n<!-- dacheck: intended tier-order -->\n" + tiers + "</Config>\n");  // the whole section
+    EXPECT_EQ(r.review.silenced, 2);
+}
+
+// Names of activity types and reward kinds, where the game has them.
+TEST(DacheckAdvice, KindsAreNamedWhereTheGameNamesThem) {
+    dacheck::Names names;
+    names.SetKind(3, "Item");
+    names.SetType(2, "Arena");
+    const Reviewed r = Review("<C><SignInReward><R Index='1' SignInNum='1'><I RewardType='3' RewardItemNum='1'/></R>"
+                              "</SignInReward></C>",
+                              names);
+    EXPECT_EQ(r.Lines(), (Lines{"1:45: item 0 of sign-in reward 1 is an item (RewardType 3 (Item)) without "
+                                "RewardItemTemplateID [kind-mismatch]"}));
+    EXPECT_EQ(names.Type(2), "Type 2 (Arena)");
+    EXPECT_EQ(names.Type(4), "Type 4");
+}
+
+// A file that does not parse: an element left unclosed is named where it opens too; a UTF-16
+// file is named as such.
+TEST(DacheckAdvice, UnclosedElementsAndUtf16) {
+    Reviewed r = Review("<Config>\n<DailyActivity>\n<A Type='1'>\n<A Type='2'/>\n</DailyActivity>\n</Config>\n");
+    EXPECT_EQ(r.Lines(), (Lines{"3:1: error: `<A>` is never closed: the parser stopped at line 5, column 1",
+                                "5:1: error: Error reading end tag."}));
+    const std::string utf16("\xFF\xFE<\0C\0/\0>\0", 10);
+    r = Review(utf16);
+    EXPECT_EQ(r.source.encoding, dacheck::Encoding::Utf16);
+    EXPECT_EQ(r.Lines(), (Lines{"1:1: error: the file is UTF-16 text, which the loader does not read: save it as UTF-8 or GBK"}));
+}
+
+// Lines as the loader counts them, decoded from the file's encoding; what does not decode kept
+// apart, to be shown visibly.
+TEST(DacheckSource, LinesAndEncodings) {
+    const dacheck::SourceText cr = dacheck::ReadSource("<a>\r<b/>\r\n<c/>\n\r</a>");
+    const std::vector<dacheck::Line> lines = dacheck::DecodeLines(cr);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1].at(0).text, "<b/>");
+    EXPECT_TRUE(lines[3].empty());
+    EXPECT_EQ(lines[4].at(0).text, "</a>");
+
+    const dacheck::SourceText gbk = dacheck::ReadSource("<a n='\xC7\xA9\xB5\xBD'>\xFF</a>");  // undeclared, no UTF-8
+    EXPECT_EQ(gbk.encoding, dacheck::Encoding::Gbk);
+    const dacheck::Line line = dacheck::DecodeLines(gbk).at(0);
+    ASSERT_EQ(line.size(), 3u);
+    EXPECT_EQ(line[0].text, "<a n='\xE7\xAD\xBE\xE5\x88\xB0'>");  // 签到
+    EXPECT_TRUE(line[1].undecodable);
+    EXPECT_EQ(line[1].text, "\xFF");
+    EXPECT_EQ(line[2].text, "</a>");
+    EXPECT_EQ(dacheck::ReadSource("<?xml version='1.0' encoding='gb2312'?><a/>").encoding, dacheck::Encoding::Gbk);
+    const dacheck::SourceText declared = dacheck::ReadSource("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xB5\xBD</a>");
+    EXPECT_EQ(declared.encoding, dacheck::Encoding::Utf8);  // as declared: the bytes are no UTF-8
+    EXPECT_TRUE(dacheck::DecodeLines(declared).at(0).at(1).undecodable);
+    EXPECT_EQ(dacheck::ToUtf8("\xC7\xA9\xB5", dacheck::Encoding::Gbk), "\xE7\xAD\xBE\xEF\xBF\xBD");
+}
+
+std::string Page(const Reviewed& r, bool strict) {
+    dacheck::PageInput in;
+    in.fileName = "Config.xml";
+    in.source = r.source;
+    in.loads = r.clean;
+    in.strict = strict;
+    in.notes = r.review.notes;
+    in.config = &r.config;
+    in.places = &r.places;
+    std::ostringstream out;
+    dacheck::WritePage(out, in);
+    return out.str();
+}
+
+// The page agrees with the exit status, marks the most a day can give on the tier axis, shows
+// each line the loader counts, and marks itself as dacheck's.
+TEST(DacheckPage, VerdictDayAndLines) {
+    const Reviewed r = Review("<C>\r<DailyActivity><A Type='1' CompleteNum='1' RewardScore='40'/></DailyActivity>\r"
+                              "<ActivityReward><T Index='1' ActivityValue='20' RewardItemTemplateID='1' RewardItemNum='1' X='1'/>"
+                              "<T Index='2' ActivityValue='80' RewardItemTemplateID='1' RewardItemNum='1'/></ActivityReward>\r</C>");
+    const std::string relaxed = Page(r, false), strict = Page(r, true);
+    EXPECT_NE(relaxed.find("<p class=\"verdict ok\">The module loads this file; 2 piece(s) of advice below.</p>"),
+              std::string::npos);
+    EXPECT_NE(strict.find("<p class=\"verdict fail\">The module loads this file, but --strict fails on its 2 piece(s) of "
+                          "advice below.</p>"),
+              std::string::npos);
+    EXPECT_NE(relaxed.find(dacheck::kPageMark), std::string::npos);
+    // The axis runs to the larger of the top tier and the day; the day at 40 of 80.
+    EXPECT_NE(relaxed.find("<span>0</span><span>40</span><span>80</span>"), std::string::npos);
+    EXPECT_NE(relaxed.find("id=\"day-maximum\" style=\"left:calc(150px + (100% - 542px) * 0.5)\"><span>a whole day: 40</span>"),
+              std::string::npos);
+    EXPECT_NE(relaxed.find("class=\"rung beyond\" id=\"tier-2\""), std::string::npos);
+    EXPECT_NE(relaxed.find("id=\"line-4\"><span class=\"no\">4</span><code>&lt;/C&gt;</code>"), std::string::npos);
+    EXPECT_EQ(relaxed.find("id=\"line-5\""), std::string::npos);
+}
+
+}  // namespace
