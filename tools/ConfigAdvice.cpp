@@ -115,10 +115,10 @@ public:
             } else if (name == "SignInReward") {
                 Section(section, &Walker::Reward);
             } else {
-                const std::string near = Nearest(name, kSections);
+                const std::string nearest = Nearest(name, kSections);
                 Add("unknown-name",
                     Quote(name) + " is no section the loader reads" +
-                        (near.empty() ? ": nothing in it is read" : "; did you mean `" + near + "`? Nothing in it is read"),
+                        (nearest.empty() ? ": nothing in it is read" : "; did you mean `" + nearest + "`? Nothing in it is read"),
                     PlaceOfNode(section));
             }
         }
@@ -162,10 +162,10 @@ private:
         for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
             const std::string& name = a->NameTStr();
             if (std::find(kind.attributes.begin(), kind.attributes.end(), name) != kind.attributes.end()) continue;
-            const std::string near = Nearest(name, kind.attributes);
+            const std::string nearest = Nearest(name, kind.attributes);
             Add("unknown-name",
                 Quote(name) + " is no attribute of " + kind.what +
-                    (near.empty() ? ": it is not read" : "; did you mean `" + near + "`?"),
+                    (nearest.empty() ? ": it is not read" : "; did you mean `" + nearest + "`?"),
                 PlaceOfNode(a));
         }
         auto tag = tags_.find(e);
