@@ -4,12 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include "dailyactivity/DailyActivityConfig.h"
 #include "tools/ConfigPage.h"
@@ -17,9 +18,15 @@
 
 namespace {
 
+// A file of this run's own in the temporary folder.
+std::string TempFile(const char* name) {
+    static const unsigned run = std::random_device()();
+    return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(run) + ".xml")).string();
+}
+
 const std::string& LargeConfig() {
     static const std::string path = [] {
-        std::string file = "/tmp/zor_bench_config_" + std::to_string(getpid()) + ".xml";
+        std::string file = TempFile("zor_bench_config_");
         std::ofstream out(file);
         out << "<Config>\n<DailyActivity>\n";
         for (int type = 0; type < 23; ++type) {
@@ -78,7 +85,7 @@ struct Discard : std::streambuf {
 // grid is 23 by n), loaded once; the page is written to a stream that keeps nothing.
 void ConfigPage(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::string file = "/tmp/zor_bench_page_" + std::to_string(getpid()) + ".xml";
+    const std::string file = TempFile("zor_bench_page_");
     {
         std::ofstream out(file);
         out << "<Config>\n<DailyActivity>\n";

@@ -14,7 +14,9 @@
 #include <memory>
 #include <ostream>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -238,7 +240,9 @@ void FloorBareParseOfTheChunk(benchmark::State& state) {
 }
 BENCHMARK(FloorBareParseOfTheChunk);
 
-// Resident bytes of this process (/proc/self/statm).
+#ifndef _WIN32
+// Resident bytes of this process (/proc/self/statm). Measured on Linux only: under Wine the
+// figure would be the emulator's.
 long long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     long long size = 0, resident = 0;
@@ -285,6 +289,7 @@ void ResidentBytesOfAStartedModule(benchmark::State& state) {
     state.counters["held_bytes"] = static_cast<double>(module - empty);
 }
 BENCHMARK(ResidentBytesOfAStartedModule)->Iterations(3)->Unit(benchmark::kMillisecond);
+#endif
 
 // The demo host's embedded day (97 steps: load, start, the day, shutdown, release), quiet.
 void FullDaySession(benchmark::State& state) {
@@ -305,8 +310,10 @@ BENCHMARK(FullDaySession)->Unit(benchmark::kMicrosecond);
 // The figures need the sample configuration under the working directory and the module beside
 // the program: without them, say so and stop, before the benchmark library runs anything.
 int main(int argc, char** argv) {
+#ifndef _WIN32
     const std::string childFlag = "--resident-child=";
     if (argc == 2 && std::string(argv[1]).rfind(childFlag, 0) == 0) return ResidentChild(argv[1] + childFlag.size());
+#endif
     const std::string config = zor::GetConfigDirectory() + "/config/DailyActivity/Config.xml";
     const std::string module = platform::ProgramDirectory() + host::DailyActivityModuleFile();
     for (const std::string& needed : {config, module}) {

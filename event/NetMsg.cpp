@@ -4,14 +4,14 @@
 
 #include "logging/LogHelpers.h"
 
-static_assert(NetMsg::kMaxChunks * sizeof(uint32_t) == 1024, "the chunk table fills the first 1024 bytes");
+static_assert(NetMsg::kMaxChunks * sizeof(NetMsg::ChunkEntry) == 1024, "the chunk table fills the first 1024 bytes");
 static_assert(1024 + NetMsg::kMaxLength <= static_cast<int>(zor::TCPBuffer::kCapacity), "buffers hold a whole message");
 
 NetMsg::NetMsg(uint16_t moduleId, uint16_t msgId)
     : buffer_(zor::AllocateBuffer()),
       message_(reinterpret_cast<uint8_t*>(buffer_->Data()) + 1024),
       header_(reinterpret_cast<NetMsgHead*>(message_)),
-      chunks_(reinterpret_cast<uint32_t*>(buffer_->Data())),
+      chunks_(reinterpret_cast<ChunkEntry*>(buffer_->Data())),
       chunkCount_(0) {
     header_->ModuleID = moduleId;
     header_->MsgID = msgId;
@@ -29,7 +29,7 @@ bool NetMsg::AddChunk(const void* data, int size, uint16_t id) {
     chunk->ChunkID = id;
     chunk->ChunkSize = static_cast<uint16_t>(size + sizeof(NetMsgChunk));
     std::memcpy(message_ + length + sizeof(NetMsgChunk), data, static_cast<size_t>(size));
-    chunks_[chunkCount_++] = static_cast<uint32_t>(length);
+    chunks_[chunkCount_++] = Entry(static_cast<size_t>(length));
     header_->Length = static_cast<uint16_t>(length + chunk->ChunkSize);
     return true;
 }
@@ -72,7 +72,7 @@ bool NetMsg::ReadFrame(const void* bytes, size_t size) {
     std::memmove(message_, bytes, size);  // the frame may be this message's own bytes
     chunkCount_ = 0;
     for (at = sizeof(NetMsgHead); at < size;) {
-        chunks_[chunkCount_++] = static_cast<uint32_t>(at);
+        chunks_[chunkCount_++] = Entry(at);
         at += reinterpret_cast<const NetMsgChunk*>(message_ + at)->ChunkSize;
     }
     return true;

@@ -46,11 +46,19 @@ struct NetMsgChunk {
 static_assert(sizeof(NetMsgHead) == 6, "message header is 6 bytes");
 static_assert(sizeof(NetMsgChunk) == 4, "chunk header is 4 bytes");
 
-// A message in one pooled buffer: the chunk table in the first 1024 bytes, the message
-// bytes behind it. The table holds each chunk's 32-bit offset from the start of the message,
-// so that 256 entries fit 1024 bytes whatever the pointer size. Not copyable; it lives on the stack of whoever builds or handles it.
+// A message in one pooled buffer: the chunk table in the first 1024 bytes, the message bytes
+// behind it. In a 32-bit process (the game client's) the table holds the 256 chunks' addresses,
+// as the host's own code lays it out; where a pointer takes 8 bytes, 256 of them would not fit,
+// and the table holds each chunk's 32-bit offset from the start of the message instead. Not
+// copyable; it lives on the stack of whoever builds or handles it.
 class NetMsg {
 public:
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    using ChunkEntry = NetMsgChunk*;
+#else
+    using ChunkEntry = uint32_t;
+#endif
+
     static constexpr int kMaxChunks = 256;
     static constexpr int kMaxLength = 64512;          // 0xFC00, header included
     static constexpr int kMaxChunkDataSize = 64506;   // 0xFBFA
@@ -66,7 +74,7 @@ public:
     int GetChunkCount() const { return chunkCount_; }
     const NetMsgChunk* GetChunk(int index) const {
         if (index < 0 || index >= chunkCount_) return nullptr;
-        return reinterpret_cast<const NetMsgChunk*>(message_ + chunks_[index]);
+        return At(chunks_[index]);
     }
 
     // The first chunk with this id, or null.
@@ -95,11 +103,19 @@ public:
 private:
     void Reset();
     bool RefuseFrame(const char* reason);
+    // A table entry for the chunk at offset of the message, and back.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    ChunkEntry Entry(size_t offset) const { return reinterpret_cast<NetMsgChunk*>(message_ + offset); }
+    const NetMsgChunk* At(ChunkEntry entry) const { return entry; }
+#else
+    ChunkEntry Entry(size_t offset) const { return static_cast<ChunkEntry>(offset); }
+    const NetMsgChunk* At(ChunkEntry entry) const { return reinterpret_cast<const NetMsgChunk*>(message_ + entry); }
+#endif
 
     zor::TCPBuffer* buffer_;  // owned; back to the pool on destruction
     uint8_t* message_;        // buffer data + 1024
     NetMsgHead* header_;      // == message_
-    uint32_t* chunks_;        // the first 1024 bytes of the buffer: chunk offsets
+    ChunkEntry* chunks_;      // the first 1024 bytes of the buffer: the chunks
     int32_t chunkCount_;
 };
 

@@ -18,9 +18,10 @@ PluginModule::PluginModule(const std::string& file) {
     const std::string path = platform::LoaderPath(file.c_str());
 #ifdef _WIN32
     // A module of another processor, C++ ABI or standard library is refused before any of its
-    // code runs.
-    if (!path.empty()) {
-        const std::string problem = PluginAbiProblem(path, kHostAbi, kHostMachine);
+    // code runs; one the loader will not even map (another processor's) is found to say why.
+    const std::string checked = path.empty() ? platform::SearchModuleFile(file.c_str()) : path;
+    if (!checked.empty()) {
+        const std::string problem = PluginAbiProblem(checked, kHostAbi, kHostMachine);
         if (!problem.empty()) {
             error_ = file + ": refused: " + problem;
             return;

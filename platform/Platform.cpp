@@ -393,6 +393,17 @@ std::string LoaderPath(const char* fileName) {
 #endif
 }
 
+std::string SearchModuleFile(const char* fileName) {
+    if (!fileName || !*fileName) return std::string();
+#ifdef _WIN32
+    char found[MAX_PATH];
+    const DWORD n = SearchPathA(nullptr, fileName, ".dll", MAX_PATH, found, nullptr);
+    return n > 0 && n < MAX_PATH ? std::string(found, n) : std::string();
+#else
+    return LoaderPath(fileName);
+#endif
+}
+
 bool IsModuleLoaded(const char* fileName) {
     if (!fileName) return false;
 #ifdef _WIN32

@@ -93,6 +93,11 @@ bool ReadFileAt(FILE* file, uint64_t offset, void* out, size_t size);
 // the path LoadLibraryA hands to dlopen: the program's directory for a bare name that is there,
 // else the name as it is. Loading the answer loads the same file.
 std::string LoaderPath(const char* fileName);
+// Where a module file of this name is found, whether or not the loader would take it (one built
+// for another processor, say): on Windows by the system's search (the program's directory, the
+// working directory, the system's, PATH; ".dll" added to a bare name); elsewhere LoaderPath's
+// answer. "" when there is none.
+std::string SearchModuleFile(const char* fileName);
 
 // Text in the game's code page, GBK (Windows code page 936), decoded to UTF-8 by the system's
 // converter (iconv; MultiByteToWideChar on Windows), one character at a time.

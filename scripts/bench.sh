@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and prints each figure as the ratio of its median to its
-# floor's median, both measured in the same process (REPS repetitions, default 5), with its goal.
+# floor's median, both measured in the same process (REPS repetitions, default 5), with its goal;
+# then the same for each Microsoft-ABI Windows build that scripts/windows.sh built, under Wine.
 #   scripts/bench.sh [REPS]        (environment: BENCH_ROUNDS, default 3; BENCH_CPU, a fixed processor)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,8 +11,8 @@ reps=${1:-5}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOR_BUILD_BENCHMARKS=ON -DZOR_BUILD_TESTS=OFF > /dev/null
 cmake --build "$build" -j"$(nproc)" > /dev/null
 cd "$root"
-csv=$(mktemp)
-trap 'rm -f "$csv"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 # A figure and its floor run in one process, their repetitions interleaved at random, so that a
 # change of the machine's pace during the run (other guests of a virtual machine) reaches both.
 # The process stays on one processor. On a virtual machine a processor may share its core with
@@ -20,20 +21,31 @@ trap 'rm -f "$csv"' EXIT
 # and a figure is the median of its rounds' ratios, printed with the rounds' spread.
 rounds=${BENCH_ROUNDS:-3}
 cpus=$(nproc)
-for round in $(seq 1 "$rounds"); do
-  pin=()
-  cpu=${BENCH_CPU:-$(((round - 1) % cpus))}
-  if command -v taskset > /dev/null; then pin=(taskset -c "$cpu"); fi
-  for b in bench_events bench_config bench_module; do
-    echo "round $round of $rounds (processor $cpu): $b, $reps repetitions" >&2
-    # The memory figure is a counter, reported on its own below (CSV needs the same counters in every row).
-    "${pin[@]}" "$build/bin/$b" --benchmark_filter=-ResidentBytes --benchmark_repetitions="$reps" \
-      --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-      --benchmark_format=csv 2> /dev/null | grep '_median"' | sed "s/^/$round,/" >> "$csv"
+
+# measure CSV BINDIR SUFFIX [RUNNER...]: every round of every program into CSV.
+measure() {
+  local csv=$1 bindir=$2 suffix=$3
+  shift 3
+  local round cpu b pin
+  for round in $(seq 1 "$rounds"); do
+    pin=()
+    cpu=${BENCH_CPU:-$(((round - 1) % cpus))}
+    if command -v taskset > /dev/null; then pin=(taskset -c "$cpu"); fi
+    for b in bench_events bench_config bench_module; do
+      echo "round $round of $rounds (processor $cpu): $b$suffix, $reps repetitions" >&2
+      # The memory figure is a counter, reported on its own below (CSV needs the same counters in every row).
+      "${pin[@]}" "$@" "$bindir/$b$suffix" --benchmark_filter=-ResidentBytes --benchmark_repetitions="$reps" \
+        --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+        --benchmark_format=csv 2> /dev/null | tr -d '\r' | grep '_median"' | sed "s/^/$round,/" >> "$csv"
+    done
   done
-done
-# round,name,iterations,real_time,cpu_time,time_unit,...: the medians' real times, in ns.
-awk -F, -v rounds="$rounds" '
+}
+
+# report CSV TITLE: round,name,iterations,real_time,cpu_time,time_unit,...: the medians' real
+# times, in ns, each figure against its floor.
+report() {
+  echo "== $2"
+  awk -F, -v rounds="$rounds" '
   function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
   { gsub(/"/, "", $2); sub(/_median$/, "", $2); median[$1, $2] = ns($4, $6) }
   function middle(v, n,   i, j, t) {  # sorts v[1..n] and gives its median
@@ -69,6 +81,24 @@ awk -F, -v rounds="$rounds" '
     n = 0
     for (r = 1; r <= rounds; ++r) if (((r, "FullDaySession") in median)) day[++n] = median[r, "FullDaySession"]
     if (n) printf "%-64s %10.1f us\n", "a full day session of the demo host", middle(day, n) / 1e3
-  }' "$csv"
+  }' "$1"
+}
+
+measure "$work/linux.csv" "$build/bin" ""
+report "$work/linux.csv" "Linux ($(uname -m))"
 "$build/bin/bench_module" --benchmark_filter=ResidentBytes 2> /dev/null | grep -o 'held_bytes=[^ ]*\|module_bytes=[^ ]*\|empty_library_bytes=[^ ]*' |
   tr '\n' ' ' | sed 's/^/resident bytes of a started module: /; s/$/\n/'
+
+# The Microsoft-ABI Windows builds, as scripts/windows.sh left them, under Wine: the same figures
+# against the same floors.
+for windows in msvc32 msvc; do
+  dir=$root/build-windows-$windows
+  if [ ! -x "$dir/bin/bench_events.exe" ] || [ ! -x "$dir/wine-run" ]; then
+    echo "== Windows ($windows): not built (scripts/windows.sh $windows builds its benchmarks)"
+    continue
+  fi
+  WINEPREFIX=$dir/wine-prefix wineserver -p 2> /dev/null || true
+  measure "$work/$windows.csv" "$dir/bin" ".exe" "$dir/wine-run"
+  WINEPREFIX=$dir/wine-prefix wineserver -k 2> /dev/null || true
+  report "$work/$windows.csv" "Windows under Wine ($windows: $([ $windows = msvc32 ] && echo "x86, the game client's process" || echo x86-64), Microsoft's C++ ABI)"
+done

@@ -16,6 +16,10 @@ A list (tests/mutants/*.mutants) is plain text, one mutant a block:
 
 Several "-" (or "+") lines in a row make a text of several lines. "#" starts a comment line.
 
+With --windows ABI (msvc32, msvc or mingw) the scratch copy is cross-built as scripts/windows.sh
+builds that ABI, and the suite runs under Wine in that build's prefix: run scripts/windows.sh
+ABI once first (it caches the dependencies and makes the prefix).
+
 The work tree is never written: the checkout's files (tracked and new, as they are now) are
 copied into the scratch folder (default build-mutate/), built there once, and the suite run
 once to learn which tests pass. A mutant is caught when a test that passed fails (or times
@@ -164,10 +168,36 @@ class Suite:
         os.makedirs(self.build, exist_ok=True)
         if os.path.isfile(os.path.join(self.build, "CMakeCache.txt")):
             return True
-        cmd = ["cmake", "-S", self.src, "-B", self.build] + self.args.cmake_arg
+        cmd = ["cmake", "-S", self.src, "-B", self.build] + self.args.cmake_arg + self.cross_args()
         if shutil.which("ccache") and not any("LAUNCHER" in a for a in self.args.cmake_arg):
             cmd.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         return run(cmd, os.path.join(self.scratch, "configure.log")) == 0
+
+    def cross_args(self):
+        """The cross build of --windows: its toolchain, dependencies and emulator."""
+        abi = self.args.windows
+        if not abi:
+            return []
+        root = self.args.root_dir
+        deps = subprocess.run([os.path.join(root, "scripts", "windows-deps.sh"), abi], check=True,
+                              capture_output=True, text=True).stdout.strip()
+        toolchain = {"msvc32": "clang-msvc-x86.cmake", "msvc": "clang-msvc-x86_64.cmake",
+                     "mingw": "mingw-w64-x86_64.cmake"}[abi]
+        folder = {"msvc32": "build-windows-msvc32", "msvc": "build-windows-msvc", "mingw": "build-windows"}[abi]
+        prefix = os.path.join(root, folder, "wine-prefix")
+        if not os.path.isdir(prefix):
+            raise SystemExit("mutate: no Wine prefix in %s: run scripts/windows.sh %s first" % (prefix, abi))
+        runner = os.path.join(self.scratch, "wine-run")
+        with open(runner, "w") as f:
+            f.write('#!/usr/bin/env bash\nexport WINEPREFIX="%s" WINEARCH=%s WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="\n'
+                    'exec wine "$@"\n' % (prefix, "win32" if abi == "msvc32" else "win64"))
+        os.chmod(runner, 0o755)
+        os.environ["QRN_WINDOWS_DEPS"] = deps
+        args = ["-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(self.src, "cmake", toolchain), "-DQRN_WINDOWS_DEPS=" + deps,
+                "-DCMAKE_CROSSCOMPILING_EMULATOR=" + runner]
+        if abi != "mingw":
+            args.append("-DQRN_MSVC_SYSROOT=" + os.path.join(deps, "sysroot"))
+        return args
 
     def compile(self):
         return run(["cmake", "--build", self.build, "-j", str(self.args.jobs)],
@@ -221,11 +251,13 @@ def main():
     parser.add_argument("--min-rate", type=float, default=0, help="fail when a list's kill rate is below (percent)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--cmake-arg", action="append", default=[], help="an option for the scratch build's cmake")
+    parser.add_argument("--windows", choices=["msvc32", "msvc", "mingw"], help="cross-build for Windows, run under Wine")
     parser.add_argument("--test-timeout", type=int, default=120, help="seconds a test may take")
     parser.add_argument("--build-timeout", type=int, default=1800)
     parser.add_argument("--suite-timeout", type=int, default=3600)
     args = parser.parse_args()
     root = os.path.abspath(args.root)
+    args.root_dir = root
 
     lists = []
     try:
@@ -247,7 +279,7 @@ def main():
         return 1
 
     only = set(int(n) for n in args.only.split(",")) if args.only else None
-    scratch = os.path.abspath(args.scratch or os.path.join(root, "build-mutate"))
+    scratch = os.path.abspath(args.scratch or os.path.join(root, "build-mutate" + ("-" + args.windows if args.windows else "")))
     suite = Suite(args, scratch)
     os.makedirs(suite.src, exist_ok=True)
     sync(root, suite.src)

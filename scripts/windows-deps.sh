@@ -2,19 +2,20 @@
 # Builds, once, the Windows builds of the dependencies for one C++ ABI and prints the folder
 # that holds them:
 #   scripts/windows-deps.sh mingw   MinGW-w64's GCC (Itanium's C++ ABI, libstdc++)
-#   scripts/windows-deps.sh msvc    clang 16 in Microsoft's C++ ABI: first the target's own
-#                                   runtime folder (sysroot/: libc++, the module runtime of
+#   scripts/windows-deps.sh msvc    clang 16 in Microsoft's C++ ABI on x86-64: first the target's
+#                                   own runtime folder (sysroot/: libc++, the module runtime of
 #                                   platform/msvc, import libraries of the system DLLs)
+#   scripts/windows-deps.sh msvc32  the same on 32-bit x86, the game client's own process
 # The dependencies are Debian's own source packages of the versions the Linux build uses
-# (TinyXML with Debian's patches, Lua 5.4, the protobuf runtime, GoogleTest; for msvc also
-# llvm-toolchain-16 for libc++ and the compiler's built-ins), fetched through a private sources
+# (TinyXML with Debian's patches, Lua 5.4, the protobuf runtime, GoogleTest; for Microsoft's
+# ABI also Google Benchmark, and llvm-toolchain-16 for libc++ and the compiler's built-ins), fetched through a private sources
 # list that leaves the machine's apt configuration alone. The result lives in a cache outside
 # the checkout (QRN_WINDOWS_CACHE, default ~/.cache/qrn-windows), keyed by those versions, the
 # compiler's and the recipe's (for msvc also the runtime's sources), so a second run builds
 # nothing. Expects the packages scripts/windows.sh installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-abi=${1:?usage: windows-deps.sh mingw|msvc}
+abi=${1:?usage: windows-deps.sh mingw|msvc|msvc32}
 cache=${QRN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qrn-windows}
 jobs=$(nproc)
 stage() { echo "== windows ($abi): $*" >&2; }
@@ -34,19 +35,30 @@ case $abi in
     toolchain_file=$root/cmake/mingw-w64-x86_64.cmake
     prefix=$cache/deps-mingw
     ;;
-  msvc)
+  msvc|msvc32)
     version[llvm-toolchain-16]=$(source_version clang-16)
-    names+=(llvm-toolchain-16)
-    compiler="clang $(clang-16 -dumpversion) wine $(source_version libwine-dev)"
+    version[benchmark]=$(source_version libbenchmark-dev)
+    names+=(benchmark llvm-toolchain-16)
+    if [ "$abi" = msvc ]; then
+      target=x86_64-pc-windows-msvc
+      toolchain_file=$root/cmake/clang-msvc-x86_64.cmake
+      wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+      machine=i386:x86-64
+    else
+      target=i686-pc-windows-msvc
+      toolchain_file=$root/cmake/clang-msvc-x86.cmake
+      wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
+      machine=i386
+    fi
+    compiler="clang $(clang-16 -dumpversion) $target wine $(source_version libwine-dev)"
     # What the target's runtime is made of is part of the key: a change rebuilds everything.
-    runtime=$(cd "$root" && find platform/msvc cmake/clang-msvc-x86_64.cmake cmake/windows-find.cmake cmake/deps scripts/windows-deps.sh \
+    runtime=$(cd "$root" && find platform/msvc cmake/clang-msvc*.cmake cmake/windows-find.cmake cmake/deps scripts/windows-deps.sh \
                 -type f -print0 | sort -z | xargs -0 sha1sum | sha1sum | cut -c1-12)
     compiler+=" runtime $runtime"
-    recipe=1
-    toolchain_file=$root/cmake/clang-msvc-x86_64.cmake
-    prefix=$cache/deps-msvc
+    recipe=2
+    prefix=$cache/deps-$abi
     ;;
-  *) echo "unknown ABI: $abi (mingw or msvc)" >&2; exit 2 ;;
+  *) echo "unknown ABI: $abi (mingw, msvc or msvc32)" >&2; exit 2 ;;
 esac
 key=$(for n in recipe compiler "${names[@]}"; do
         case $n in recipe) echo "recipe $recipe" ;; compiler) echo "$compiler" ;; *) echo "$n ${version[$n]}" ;; esac
@@ -92,7 +104,7 @@ cmake_dependency() {
     { tail -40 "$work/$name.log" >&2; exit 1; }
 }
 
-if [ "$abi" = msvc ]; then
+if [ "$abi" != mingw ]; then
   sysroot=$deps/sysroot
   export QRN_MSVC_SYSROOT=$sysroot
   mkdir -p "$sysroot/include/c++" "$sysroot/lib"
@@ -100,11 +112,21 @@ if [ "$abi" = msvc ]; then
 
   stage "runtime: import libraries of the system's C and C++ runtime DLLs (from Wine's export tables)"
   # Wine's own import libraries leave out the C++-decorated exports. Exports outside executable
-  # sections are data.
-  wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
-  for dll in ucrtbase vcruntime140 msvcp140 kernel32; do
+  # sections are data. On x86 a function's name in an object carries its calling convention
+  # (_f, _f@N for __stdcall, @f@N for __fastcall): the decorations come from Wine's own import
+  # libraries, and the DLLs export the names bare (-k).
+  dlls=(ucrtbase vcruntime140 msvcp140 kernel32 shlwapi)
+  [ "$abi" = msvc32 ] && dlls+=(ntdll)
+  for dll in "${dlls[@]}"; do
+    decorated=$work/$dll.decorated
+    : > "$decorated"
+    if [ "$abi" = msvc32 ]; then
+      llvm-nm-16 --defined-only "$wine_dlls/lib$dll.a" 2>/dev/null | awk '$2 == "T" {print $3}' |
+        sed -nE 's/^_([A-Za-z0-9_]+@[0-9]+)$/\1/p; s/^(@[A-Za-z0-9_]+@[0-9]+)$/\1/p' | sort -u > "$decorated"
+    fi
     { echo "LIBRARY $dll.dll"; echo "EXPORTS"
-      llvm-readobj-16 --sections --coff-exports "$wine_dlls/$dll.dll" | awk '
+      llvm-readobj-16 --sections --coff-exports "$wine_dlls/$dll.dll" | awk -v dll="$dll" -v decorated="$decorated" '
+        BEGIN { while ((getline line < decorated) > 0) { name = line; sub(/^@/, "", name); sub(/@[0-9]+$/, "", name); as[name] = line } }
         function hex(s,   v, i) { s = tolower(s); sub(/^0x/, "", s); v = 0
           for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
           return v }
@@ -116,11 +138,14 @@ if [ "$abi" = msvc ]; then
         /^ *Export \{/ { inexport = 1; name = ""; rva = "" }
         inexport && /^ *Name:/ { name = $2 }
         inexport && /^ *RVA:/ { rva = hex($2) }
-        inexport && /^ *\}/ { inexport = 0; if (name == "") next; data = 0
+        inexport && /^ *\}/ { inexport = 0; if (name == "") next
+          # ntdll: only the 64-bit division helpers of x86 code (named as the compiler calls them)
+          if (dll == "ntdll" && name !~ /^_a(ll|ull)(div|rem|mul|shl|shr)$/) next
+          data = 0
           if (rva != "") { data = 1; for (i = 1; i <= n; i++) if (code[i] && rva >= start[i] && rva < end[i]) data = 0 }
-          print "  " name (data ? " DATA" : "") }'
+          print "  " (name in as ? as[name] : name) (data ? " DATA" : "") }'
     } > "$work/$dll.def"
-    llvm-dlltool-16 -m i386:x86-64 -d "$work/$dll.def" -l "$sysroot/lib/$dll.lib"
+    llvm-dlltool-16 -m "$machine" -k -d "$work/$dll.def" -l "$sysroot/lib/$dll.lib"
   done
 
   stage "runtime: headers (libc++ ${version[llvm-toolchain-16]}, Microsoft's runtime stand-ins, corrections to Wine's)"
@@ -142,6 +167,12 @@ cmake_dependency protobuf "$(srcdir protobuf)" -Dprotobuf_BUILD_SHARED_LIBS=ON -
   -Dprotobuf_BUILD_EXAMPLES=OFF -Dprotobuf_MSVC_STATIC_RUNTIME=OFF -Dprotobuf_HAVE_LD_VERSION_SCRIPT=OFF
 stage "dependencies: GoogleTest ${version[googletest]} (static libraries)"
 cmake_dependency googletest "$(srcdir googletest)" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_force_shared_crt=ON
+if [ -n "${version[benchmark]:-}" ]; then
+  stage "dependencies: Google Benchmark ${version[benchmark]} (static library)"
+  # Debian's patch takes the version from git: it is given here.
+  cmake_dependency benchmark "$(srcdir benchmark)" -DGIT_VERSION=0.0.0 -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DHAVE_STD_REGEX=ON -DHAVE_POSIX_REGEX=OFF -DHAVE_GNU_POSIX_REGEX=OFF
+fi
 
 # Boost.Format is headers only: Debian's own headers serve as they are.
 mkdir -p "$deps/include"

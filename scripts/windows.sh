@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # The Windows builds, each checked under Wine:
-#   scripts/windows.sh [msvc|mingw|all]     (default: all, msvc first)
-#   msvc   the DLL the game client loads: clang 16 in Microsoft's C++ ABI, into build-windows-msvc/
-#   mingw  MinGW-w64's GCC (Itanium's C++ ABI), into build-windows/
-# Installs what is missing (Debian packages), builds the dependencies once per ABI
-# (scripts/windows-deps.sh, cached outside the checkout), cross-builds the project, runs the
-# whole CTest suite under Wine and plays the embedded day and every session with qrn_host.exe.
+#   scripts/windows.sh [msvc32|msvc|mingw|all]      (default: all, in that order)
+#   msvc32  the DLL the game client's 32-bit process loads: clang 16 in Microsoft's C++ ABI on
+#           x86, into build-windows-msvc32/
+#   msvc    the same on x86-64, into build-windows-msvc/
+#   mingw   MinGW-w64's GCC (Itanium's C++ ABI) on x86-64, into build-windows/
+# Installs what is missing (Debian packages, Wine's 32-bit side for msvc32), builds the
+# dependencies once per build (scripts/windows-deps.sh, cached outside the checkout),
+# cross-builds the project, runs the whole CTest suite under Wine and plays the embedded day and
+# every session with qrn_host.exe; with more than one build, each build's host then refuses the
+# others' modules.
 # Environment: QRN_WINDOWS_CACHE (the dependencies' cache), CMAKE_ARGS (extra CMake options).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-all}
 case $mode in
-  all) abis=(msvc mingw) ;;
-  msvc|mingw) abis=("$mode") ;;
-  *) echo "usage: scripts/windows.sh [msvc|mingw|all]" >&2; exit 2 ;;
+  all) abis=(msvc32 msvc mingw) ;;
+  msvc32|msvc|mingw) abis=("$mode") ;;
+  *) echo "usage: scripts/windows.sh [msvc32|msvc|mingw|all]" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
 stage() { echo "== windows ($abi): $*"; }
@@ -28,6 +32,9 @@ for a in "${abis[@]}"; do
   case $a in
     mingw) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix) ;;
     msvc) packages+=(clang-16 lld-16 llvm-16 libwine-dev) ;;
+    # Wine's 32-bit side (its PE DLLs, whose export tables and import libraries make the
+    # sysroot's import libraries): i386 packages beside the machine's own.
+    msvc32) packages+=(clang-16 lld-16 llvm-16 libwine-dev wine32:i386 libwine-dev:i386) ;;
   esac
 done
 missing=()
@@ -36,14 +43,27 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
 fi
+# A Wine prefix works only with the Wine it was made with (one made before Wine's 32-bit side was
+# installed fails every program): each prefix is keyed by the installed Wine packages.
+wine_key=$(dpkg-query -W -f='${Package}:${Architecture}=${Version}\n' 'wine*' 'libwine*' 2>/dev/null | grep -v '=$' | sort | sha1sum | cut -c1-12)
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+build_dir() {
+  case $1 in
+    msvc32) echo "${BUILD_DIR_MSVC32:-$root/build-windows-msvc32}" ;;
+    msvc) echo "${BUILD_DIR_MSVC:-$root/build-windows-msvc}" ;;
+    mingw) echo "${BUILD_DIR:-$root/build-windows}" ;;
+  esac
+}
 end_wine() {
   local a
-  for a in "${abis[@]}"; do
+  for a in msvc32 msvc mingw; do
     if [ -d "$(build_dir "$a")/wine-prefix" ]; then
       WINEPREFIX=$(build_dir "$a")/wine-prefix wineserver -k > /dev/null 2>&1 || true
     fi
@@ -51,37 +71,34 @@ end_wine() {
 }
 trap end_wine EXIT
 
-build_dir() {
-  case $1 in
-    msvc) echo "${BUILD_DIR_MSVC:-$root/build-windows-msvc}" ;;
-    mingw) echo "${BUILD_DIR:-$root/build-windows}" ;;
-  esac
-}
-
 for abi in "${abis[@]}"; do
   build=$(build_dir "$abi")
   deps=$("$root/scripts/windows-deps.sh" "$abi")
-  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake")
-  if [ "$abi" = msvc ]; then
-    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-msvc-x86_64.cmake" -DQRN_MSVC_SYSROOT="$deps/sysroot")
-  fi
+  case $abi in
+    msvc32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-msvc-x86.cmake" -DQRN_MSVC_SYSROOT="$deps/sysroot")
+            winearch=win32 ;;
+    msvc) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-msvc-x86_64.cmake" -DQRN_MSVC_SYSROOT="$deps/sysroot")
+          winearch=win64 ;;
+    mingw) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake")
+           winearch=win64 ;;
+  esac
 
   # Wine runs the programs: its prefix lives in the build folder, never in the user's home, and
   # its server is ended when this script ends.
   mkdir -p "$build"
-  export WINEPREFIX=$build/wine-prefix
+  export WINEPREFIX=$build/wine-prefix WINEARCH=$winearch
   cat > "$build/wine-run" <<WRAP
 #!/usr/bin/env bash
-export WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$WINEPREFIX" WINEARCH=$winearch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 exec wine "\$@"
 WRAP
   chmod +x "$build/wine-run"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    stage "Wine prefix in $WINEPREFIX"
+  if [ "$(cat "$WINEPREFIX/.wine-key" 2>/dev/null)" != "$wine_key" ]; then
+    stage "Wine prefix in $WINEPREFIX ($winearch)"
+    wineserver -k > /dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
     wineboot --init > /dev/null 2>&1 || true
     wineserver -w
-  fi
-  if [ ! -f "$WINEPREFIX/.no-crash-debugger" ]; then
     # No crash debugger, as on a machine without one: a program that faults then ends with its
     # exception's code. With Wine's debugger started, its status is now and then 0, and a test
     # that faulted would pass (the Harness test checks this).
@@ -89,7 +106,7 @@ WRAP
     wine reg add "$aedebug" /v Debugger /t REG_SZ /d "" /f > /dev/null 2>&1
     wine reg add "$aedebug" /v Auto /t REG_SZ /d 0 /f > /dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.no-crash-debugger"
+    echo "$wine_key" > "$WINEPREFIX/.wine-key"
   fi
 
   stage "cross-building the project into $build"
@@ -97,9 +114,11 @@ WRAP
   if [ "$(cat "$build/.dependencies" 2>/dev/null)" != "$deps" ]; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
   fi
+  benchmarks=()
+  [ "$abi" != mingw ] && benchmarks=(-DZOR_BUILD_BENCHMARKS=ON)
   # shellcheck disable=SC2086
   QRN_WINDOWS_DEPS=$deps cmake -S "$root" -B "$build" "${toolchain[@]}" -DQRN_WINDOWS_DEPS="$deps" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$build/wine-run" ${CMAKE_ARGS:-} > /dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$build/wine-run" "${benchmarks[@]}" ${CMAKE_ARGS:-} > /dev/null
   echo "$deps" > "$build/.dependencies"
   cmake --build "$build" -j"$jobs" > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
@@ -130,24 +149,25 @@ WRAP
   stage "done"
 done
 
-if [ ${#abis[@]} -eq 2 ]; then
+if [ ${#abis[@]} -gt 1 ]; then
   abi=all
-  stage "each build's host refuses the other build's module, with the reason"
-  for pair in "msvc mingw" "mingw msvc"; do
-    read -r host other <<< "$pair"
-    hostdir=$(build_dir "$host")
-    otherdir=$(build_dir "$other")
-    status=0
-    "$hostdir/wine-run" "$hostdir/bin/qrn_host.exe" --quiet --plugin "$otherdir/bin/QRN_DailyActivity.dll" \
-      > "$hostdir/refusal.transcript" 2>&1 || status=$?
-    out=$(tr -d '\r' < "$hostdir/refusal.transcript")
-    line=$(grep "refused: QRN_DailyActivity.dll was built" <<< "$out" || true)
-    if [ "$status" -ne 1 ] || [ -z "$line" ]; then
-      echo "the $host host did not refuse the $other module (status $status):"; echo "$out" | tail -5
-      exit 1
-    fi
-    echo "$host host: ${line#*refused: }"
-    WINEPREFIX=$hostdir/wine-prefix wineserver -k > /dev/null 2>&1 || true
+  stage "each build's host refuses the other builds' modules, with the reason"
+  for host in "${abis[@]}"; do
+    for other in "${abis[@]}"; do
+      [ "$host" = "$other" ] && continue
+      hostdir=$(build_dir "$host")
+      otherdir=$(build_dir "$other")
+      status=0
+      "$hostdir/wine-run" "$hostdir/bin/qrn_host.exe" --quiet --plugin "$otherdir/bin/QRN_DailyActivity.dll" \
+        > "$hostdir/refusal-$other.transcript" 2>&1 || status=$?
+      out=$(tr -d '\r' < "$hostdir/refusal-$other.transcript")
+      line=$(grep -E "refused: QRN_DailyActivity.dll (was built|is a )" <<< "$out" || true)
+      if [ "$status" -ne 1 ] || [ -z "$line" ]; then
+        echo "the $host host did not refuse the $other module (status $status):"; echo "$out" | tail -5
+        exit 1
+      fi
+      echo "$host host, $other module: ${line#*refused: }"
+      WINEPREFIX=$hostdir/wine-prefix wineserver -k > /dev/null 2>&1 || true
+    done
   done
 fi
-

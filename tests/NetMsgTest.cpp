@@ -19,6 +19,28 @@ std::string Bytes(std::initializer_list<int> values) {
     return s;
 }
 
+// The chunk table fills the buffer's first 1024 bytes, the message bytes follow it: in a 32-bit
+// process each entry is the chunk's address (as the host's own code lays it out), elsewhere its
+// 32-bit offset from the message.
+TEST(NetMsg, ChunkTableFillsTheBuffersFirst1024Bytes) {
+    NetMsg msg(69, 4);
+    const int two = 2, zero = 0;
+    ASSERT_TRUE(msg.AddChunk(&two, 4, 4));
+    ASSERT_TRUE(msg.AddChunk(&zero, 4, 5));
+    EXPECT_EQ(sizeof(NetMsg::ChunkEntry) * NetMsg::kMaxChunks, 1024u);
+    const uint8_t* table = msg.GetBytes() - 1024;
+    for (int i = 0; i < 2; ++i) {
+        NetMsg::ChunkEntry entry;
+        std::memcpy(&entry, table + i * sizeof entry, sizeof entry);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(entry), msg.GetBytes() + 6 + 8 * i);
+#else
+        EXPECT_EQ(entry, 6u + 8 * i);
+#endif
+        EXPECT_EQ(msg.GetChunk(i), reinterpret_cast<const NetMsgChunk*>(msg.GetBytes() + 6 + 8 * i));
+    }
+}
+
 TEST(NetMsg, LengthCountsHeadersAndData) {
     NetMsg msg(69, 3);
     EXPECT_EQ(msg.GetLength(), 6);

@@ -1,12 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <string>
+#include <thread>
 
 #include "platform/Platform.h"
 
 namespace {
 
 const GUID kService = {0x9AB3C831, 0x5A02, 0x452A, {0x83, 0xB9, 0x7B, 0x76, 0x82, 0x2D, 0x86, 0x2B}};
+
+// A thread-local whose value is computed when its thread first has it (dynamic initialisation):
+// in Microsoft's ABI the module runtime runs such initialisers for every thread.
+std::atomic<int> madeThreadLocals{0};
+std::string NameThisThread() { return "thread " + std::to_string(++madeThreadLocals); }
+thread_local std::string threadName = NameThisThread();
+
+TEST(ThreadLocals, DynamicallyInitialisedOnEveryThread) {
+    const std::string mine = threadName;
+    EXPECT_EQ(mine.rfind("thread ", 0), 0u);
+    std::string other;
+    std::thread([&other] { other = threadName; }).join();
+    EXPECT_EQ(other.rfind("thread ", 0), 0u);
+    EXPECT_NE(other, mine);
+    EXPECT_EQ(threadName, mine);
+}
 
 TEST(Guid, RegistryTextRoundTrips) {
     EXPECT_EQ(platform::GuidToString(kService), "{9AB3C831-5A02-452A-83B9-7B76822D862B}");

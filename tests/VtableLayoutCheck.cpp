@@ -1,8 +1,9 @@
 // Checks the tables of virtual operations that other modules call by position, slot by slot,
 // against the table below (the order every module relies on), in both C++ ABIs:
-//   vtable_layout_check MICROSOFT_DUMP ITANIUM_DUMP GCC_DUMP
-// MICROSOFT_DUMP and ITANIUM_DUMP: clang's -fdump-vtable-layouts of tests/layout/SharedClasses.cpp
-// for x86_64-pc-windows-msvc and for Linux (operation names with their parameters); GCC_DUMP:
+//   vtable_layout_check MICROSOFT_X86_DUMP MICROSOFT_X64_DUMP ITANIUM_DUMP GCC_DUMP
+// MICROSOFT_*_DUMP and ITANIUM_DUMP: clang's -fdump-vtable-layouts of tests/layout/SharedClasses.cpp
+// for i686-pc-windows-msvc (the game client's process), x86_64-pc-windows-msvc and Linux
+// (operation names with their parameters); GCC_DUMP:
 // GCC's -fdump-lang-class of the same file (names only). Microsoft's ABI gives the destructor one
 // slot, Itanium's two (complete, deleting) at the same place. Exit status 1 on any difference.
 #include <cstdio>
@@ -243,13 +244,14 @@ int Compare(const char* abi, const Dump& dump, bool itanium, bool namesOnly) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vtable_layout_check MICROSOFT_DUMP ITANIUM_DUMP GCC_DUMP\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: vtable_layout_check MICROSOFT_X86_DUMP MICROSOFT_X64_DUMP ITANIUM_DUMP GCC_DUMP\n");
         return 2;
     }
-    int differences = Compare("Microsoft's ABI", ReadClangDump(argv[1]), false, false);
-    differences += Compare("Itanium's ABI (clang)", ReadClangDump(argv[2]), true, false);
-    differences += Compare("Itanium's ABI (GCC)", ReadGccDump(argv[3]), true, true);
-    if (differences == 0) std::printf("every slot of %zu classes in its place in both ABIs\n", kTables.size());
+    int differences = Compare("Microsoft's ABI on x86", ReadClangDump(argv[1]), false, false);
+    differences += Compare("Microsoft's ABI on x86-64", ReadClangDump(argv[2]), false, false);
+    differences += Compare("Itanium's ABI (clang)", ReadClangDump(argv[3]), true, false);
+    differences += Compare("Itanium's ABI (GCC)", ReadGccDump(argv[4]), true, true);
+    if (differences == 0) std::printf("every slot of %zu classes in its place in both ABIs (x86 and x86-64 in Microsoft's)\n", kTables.size());
     return differences == 0 ? 0 : 1;
 }

@@ -2,50 +2,52 @@
 # The designers' checker as a designer runs it: the sample, broken copies, every kind of input it
 # cannot read, and never writing over a file it did not make.
 set -u
-dacheck=$1
+program=$1
 sample=$2
+# The checker with its report's line ends made LF (a Windows build writes CR LF).
+dacheck() { "$program" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 dir=$(mktemp -d)
 trap 'chmod -R u+rw "$dir" 2>/dev/null; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 config=$dir/game/config/DailyActivity/Config.xml
 mkdir -p "$dir/game/config/DailyActivity"
 
-"$dacheck" "$sample" > "$dir/out" || fail "sample does not check: $(cat "$dir/out")"
+dacheck "$sample" > "$dir/out" || fail "sample does not check: $(cat "$dir/out")"
 grep -q "DailyActivity (59 rows)" "$dir/out" || fail "no daily activity table"
 grep -q "Index 4: ActivityValue 120" "$dir/out" || fail "no tier 4"
 grep -q "SignInReward (5 rewards)" "$dir/out" || fail "no sign-in table"
 grep -q "item 1: RewardType 3 (物品), RewardItemTemplateID 200100001 x2" "$dir/out" || fail "no reward kind names"
 grep -q "^A whole day gives at most 670 activity value: every listed completion count reached" "$dir/out" || fail "no day"
-[ "$(tail -1 "$dir/out")" = "$sample/config/DailyActivity/Config.xml: 59 rows, 4 tiers, 5 sign-in rewards, 0 pieces of advice: the module loads it." ] ||
+tail -1 "$dir/out" | grep -Eq "^$sample/config.DailyActivity.Config.xml: 59 rows, 4 tiers, 5 sign-in rewards, 0 pieces of advice: the module loads it.$" ||
   fail "summary: $(tail -1 "$dir/out")"
 # No doubled separator, whatever the folder ends with.
-"$dacheck" "$sample/" > "$dir/out"
+dacheck "$sample/" > "$dir/out"
 grep -q "//" "$dir/out" && fail "a doubled separator: $(grep "//" "$dir/out" | head -1)"
 
 sed -e 's/Type="5" CompleteNum="3"/Type="23" CompleteNum="3"/' \
     -e 's/RewardType="3" RewardItemTemplateID="200100002" RewardItemNum="1"/RewardType="3" RewardItemTemplateID="200100002"/' \
     "$sample/config/DailyActivity/Config.xml" > "$config"
-"$dacheck" "$dir/game" > "$dir/out"; status=$?
+dacheck "$dir/game" > "$dir/out"; status=$?
 [ $status -eq 1 ] || fail "broken copy gave $status"
 grep -Eq "Config.xml:[0-9]+:[0-9]+: error: The value of Type is invalid" "$dir/out" || fail "no Type error: $(cat "$dir/out")"
 grep -q "error: The SignInReward Item Num Must be > 0" "$dir/out" || fail "no item error: $(cat "$dir/out")"
 grep -q ", 2 errors: the module would not start with it (it stops at the first).$" "$dir/out" || fail "count: $(cat "$dir/out")"
 
 echo "<Config><DailyActivity>" > "$config"
-"$dacheck" "$dir/game" > "$dir/out" && fail "unparsable file passed"
+dacheck "$dir/game" > "$dir/out" && fail "unparsable file passed"
 grep -q "load fail!" "$dir/out" || fail "no load failure: $(cat "$dir/out")"
 grep -q "Config.xml:1:9: error: \`<DailyActivity>\` is never closed" "$dir/out" || fail "no unclosed element: $(cat "$dir/out")"
 printf '<?xml version="1.0"?>\n<!-- <Config><DailyActivity><A Type="99"/></DailyActivity></Config> -->\n' > "$config"
-"$dacheck" "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "a file without root element passed"
+dacheck "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "a file without root element passed"
 grep -q "Config.xml:1:1: error: .*load fail! (the document has no root element)" "$dir/out" || fail "rootless: $(cat "$dir/out")"
 { for i in $(seq 100000); do printf '<a>'; done; } > "$config"
-"$dacheck" "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "a deep file gave $?"
+dacheck "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "a deep file gave $?"
 grep -q "nested deeper than 1000 levels" "$dir/out" || fail "deep: $(cat "$dir/out")"
 head -c 4096 /dev/urandom | tr -d '<\000' > "$config"
-"$dacheck" "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "random bytes gave $?"
+dacheck "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "random bytes gave $?"
 grep -q "the file is not XML text, or not in an encoding the loader reads (UTF-8 or GBK)" "$dir/out" || fail "random: $(cat "$dir/out")"
 printf '<Config/>' | iconv -f UTF-8 -t UTF-16 > "$config"
-"$dacheck" "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "a UTF-16 file gave $?"
+dacheck "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "a UTF-16 file gave $?"
 grep -q "Config.xml:1:1: error: the file is UTF-16 text, which the loader does not read: save it as UTF-8 or GBK" "$dir/out" ||
   fail "UTF-16: $(cat "$dir/out")"
 
@@ -55,38 +57,40 @@ for kind in folder fifo; do
   if [ $kind = folder ]; then mkdir "$config"; else mkfifo "$config"; fi
   for page in "" "--html $dir/page.html"; do
     # shellcheck disable=SC2086
-    timeout 20 "$dacheck" $page "$dir/game" > "$dir/out" 2>&1; status=$?
+    timeout 20 "$program" $page "$dir/game" > "$dir/out" 2>&1; status=$?
     [ $status -eq 1 ] || fail "a $kind as Config.xml gave $status: $(cat "$dir/out")"
   done
-  grep -Eq "Config.xml: error: it is (a folder, not a file|no regular file)" "$dir/out" || fail "$kind: $(cat "$dir/out")"
+  # (Wine shows a FIFO to a Windows program as a file that cannot be opened.)
+  grep -Eq "Config.xml: error: it is (a folder, not a file|no regular file)|load fail! \(Failed to open file\)" "$dir/out" ||
+    fail "$kind: $(cat "$dir/out")"
   rm -rf "$config"
 done
 cp "$sample/config/DailyActivity/Config.xml" "$config"
 if [ "$(id -u)" -ne 0 ]; then  # root reads anything
   chmod 000 "$config"
-  "$dacheck" "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "an unreadable file gave $?"
+  dacheck "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "an unreadable file gave $?"
   grep -q "error: it cannot be read" "$dir/out" || fail "unreadable: $(cat "$dir/out")"
   chmod 644 "$config"
 fi
 
 # The page is never written over a file dacheck did not make.
 cp "$config" "$dir/before.xml"
-(cd "$dir/game" && "$dacheck" --html config/DailyActivity/Config.xml > "$dir/out" 2> "$dir/err"); status=$?
+(cd "$dir/game" && dacheck --html config/DailyActivity/Config.xml > "$dir/out" 2> "$dir/err"); status=$?
 [ $status -eq 2 ] || fail "the page over the configuration gave $status"
 cmp -s "$config" "$dir/before.xml" || fail "the configuration was written over"
 grep -q "refusing to write the page to config/DailyActivity/Config.xml: .xml and .xmlx name configurations" "$dir/err" ||
   fail "refusal: $(cat "$dir/err")"
 ln -s "$config" "$dir/config-link.html"
-"$dacheck" --html "$dir/config-link.html" "$dir/game" > /dev/null 2> "$dir/err"; [ $? -eq 2 ] || fail "a link to the configuration passed"
+dacheck --html "$dir/config-link.html" "$dir/game" > /dev/null 2> "$dir/err"; [ $? -eq 2 ] || fail "a link to the configuration passed"
 grep -q "refusing to write the page over the configuration it checks" "$dir/err" || fail "link: $(cat "$dir/err")"
 cmp -s "$config" "$dir/before.xml" || fail "the configuration was written over through a link"
 echo "notes of mine" > "$dir/notes.html"
-"$dacheck" --html "$dir/notes.html" "$dir/game" > /dev/null 2> "$dir/err"; [ $? -eq 2 ] || fail "a file of another passed"
+dacheck --html "$dir/notes.html" "$dir/game" > /dev/null 2> "$dir/err"; [ $? -eq 2 ] || fail "a file of another passed"
 grep -q "it is not a page dacheck wrote" "$dir/err" || fail "another's file: $(cat "$dir/err")"
 [ "$(cat "$dir/notes.html")" = "notes of mine" ] || fail "another's file was written over"
-"$dacheck" --html "$dir/page.html" "$dir/game" > /dev/null || fail "a new page failed"
-"$dacheck" --html "$dir/page.html" "$dir/game" > /dev/null || fail "a page of its own was not written again"
-"$dacheck" --html "$dir/none/page.html" "$dir/game" > /dev/null 2> "$dir/err"; [ $? -eq 1 ] || fail "an unwritable page passed"
+dacheck --html "$dir/page.html" "$dir/game" > /dev/null || fail "a new page failed"
+dacheck --html "$dir/page.html" "$dir/game" > /dev/null || fail "a page of its own was not written again"
+dacheck --html "$dir/none/page.html" "$dir/game" > /dev/null 2> "$dir/err"; [ $? -eq 1 ] || fail "an unwritable page passed"
 grep -q "the page $dir/none/page.html could not be written" "$dir/err" || fail "unwritable: $(cat "$dir/err")"
 
 # Advice: plain words, its kind, the rules' terms with --explain; it fails only with --strict,
@@ -101,25 +105,25 @@ cat > "$config" <<'XML'
 <T Index="5" ActivityValue="7" RewardItemTemplateID="8" RewardItemNum="1"/></ActivityReward>
 </Config>
 XML
-"$dacheck" "$dir/game" > "$dir/out" || fail "advice failed without --strict: $(cat "$dir/out")"
+dacheck "$dir/game" > "$dir/out" || fail "advice failed without --strict: $(cat "$dir/out")"
 grep -q "Config.xml:3:1: warning: the row of Type 1 with CompleteNum 2 repeats the one on line 2; the later one is kept \[repeated\]$" "$dir/out" ||
   fail "pair: $(cat "$dir/out")"
 grep -q "Warning:" "$dir/out" && fail "a doubled Warning: $(grep Warning: "$dir/out")"
 grep -q "repeats the one on line 4" "$dir/out" && fail "intended advice shown"
 grep -q "Config.xml:7:1: warning: tier 5 can never be claimed: only tiers 1..4 can \[never-claimable\]$" "$dir/out" || fail "plain: $(cat "$dir/out")"
 grep -q "2 pieces of advice (1 more marked intended): the module loads it.$" "$dir/out" || fail "summary: $(tail -1 "$dir/out")"
-"$dacheck" --explain "$dir/game" > "$dir/out"
+dacheck --explain "$dir/game" > "$dir/out"
 grep -q "only tiers 1..4 can (the game records tiers 1..4 as taken in role values 34..37) \[never-claimable\]$" "$dir/out" ||
   fail "explain: $(cat "$dir/out")"
-"$dacheck" --strict "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "--strict passed advice"
+dacheck --strict "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "--strict passed advice"
 grep -q "2 pieces of advice (1 more marked intended): the module loads it; --strict fails on the advice.$" "$dir/out" ||
   fail "strict: $(tail -1 "$dir/out")"
 
-"$dacheck" "" 2> "$dir/err"; [ $? -eq 2 ] || fail "an empty GAME_DIR was checked"
+dacheck "" 2> "$dir/err"; [ $? -eq 2 ] || fail "an empty GAME_DIR was checked"
 if [ -w /dev/full ]; then
-  "$dacheck" "$sample" > /dev/full 2> "$dir/err"; [ $? -eq 1 ] || fail "a lost report passed"
+  "$program" "$sample" > /dev/full 2> "$dir/err"; [ $? -eq 1 ] || fail "a lost report passed"
   grep -q "the report could not be written" "$dir/err" || fail "full: $(cat "$dir/err")"
 fi
-"$dacheck" -h 2> /dev/null; [ $? -eq 2 ] || fail "usage error is not 2"
-"$dacheck" --html 2> /dev/null; [ $? -eq 2 ] || fail "--html without PAGE is not 2"
+dacheck -h 2> /dev/null; [ $? -eq 2 ] || fail "usage error is not 2"
+dacheck --html 2> /dev/null; [ $? -eq 2 ] || fail "--html without PAGE is not 2"
 echo "dacheck: ok"

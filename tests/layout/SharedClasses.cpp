@@ -1,12 +1,15 @@
 // Every class whose table of virtual operations other modules call by position, as a final class
 // of its own here (named in the dumps, every slot filled), instantiated as the module
-// instantiates it, so that a compiler's dump of the tables shows them all. Only compiled (for
-// Microsoft's ABI and for Itanium's), never linked: see vtable_layout_test.sh.
+// instantiates it, so that a compiler's dump of the tables shows them all; and every record that
+// crosses the module boundary, laid out, so that a dump of the records shows them. Only compiled
+// (for Microsoft's ABI on x86 and x86-64, and for Itanium's), never linked: see
+// vtable_layout_test.sh.
 #include "DailyActivity/DailyActivityTypes.h"
 #include "DailyActivity/IDailyActivity.h"
 #include "DailyActivity/IRoleDailyActivityInfo.h"
 #include "event/Dispatcher.h"
 #include "event/Function.h"
+#include "event/NetMsg.h"
 #include "event/Signal.h"
 #include "plugin/IEntityObject.h"
 #include "plugin/IPluginContainer.h"
@@ -76,6 +79,18 @@ struct LuaPart final : zor::lua::LuaState {
     LuaPart() : LuaState(nullptr) {}
 };
 struct VmPointer final : zor::ObjectPtrT<zor::lua::VM> {};
+
+// The chunk table of a message, as it lies in the buffer's first 1024 bytes.
+struct ChunkTable {
+    NetMsg::ChunkEntry entries[NetMsg::kMaxChunks];
+};
+
+// Records are laid out where their size is asked for.
+constexpr size_t kRecords = sizeof(GUID) + sizeof(NetMsgHead) + sizeof(NetMsgChunk) + sizeof(NetMsg) + sizeof(ChunkTable) +
+                            sizeof(_DailyActivityKey) + sizeof(_ActivityReward) + sizeof(_SignInItemReward) +
+                            sizeof(_SignInReward) + sizeof(zor::vector<__int64>) + sizeof(zor::vector<_SignInItemReward>) +
+                            sizeof(IPluginContainer);
+static_assert(kRecords > 0, "every record laid out");
 
 void MakeAll() {
     Make<Entity>();

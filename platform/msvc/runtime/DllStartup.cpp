@@ -11,7 +11,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved);
 
 // A module without DllMain of its own gets one that accepts every call.
 BOOL WINAPI __qrn_NoDllMain(HINSTANCE, DWORD, void*) { return TRUE; }
+#if defined(_M_IX86)
+#pragma comment(linker, "/alternatename:_DllMain@12=___qrn_NoDllMain@12")
+#else
 #pragma comment(linker, "/alternatename:DllMain=__qrn_NoDllMain")
+#endif
 
 BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD reason, void* reserved) {
     if (reason == DLL_PROCESS_ATTACH && !qrn_runtime::InitModule(true)) return FALSE;

@@ -32,11 +32,17 @@ __declspec(allocate(".CRT$XDA")) _PVFV __xd_a = nullptr;
 __declspec(allocate(".CRT$XDZ")) _PVFV __xd_z = nullptr;
 
 #pragma section(".rdata$T", long, read)
+#if defined(_M_IX86)
+using TlsAddress = DWORD;
+__declspec(allocate(".rdata$T")) extern const IMAGE_TLS_DIRECTORY32 _tls_used = {
+#else
+using TlsAddress = ULONGLONG;
 __declspec(allocate(".rdata$T")) extern const IMAGE_TLS_DIRECTORY64 _tls_used = {
-    reinterpret_cast<ULONGLONG>(&_tls_start),
-    reinterpret_cast<ULONGLONG>(&_tls_end),
-    reinterpret_cast<ULONGLONG>(&_tls_index),
-    reinterpret_cast<ULONGLONG>(&__xl_a + 1),
+#endif
+    reinterpret_cast<TlsAddress>(&_tls_start),
+    reinterpret_cast<TlsAddress>(&_tls_end),
+    reinterpret_cast<TlsAddress>(&_tls_index),
+    reinterpret_cast<TlsAddress>(&__xl_a + 1),
     0,
     0,
 };
@@ -68,10 +74,6 @@ void RunThreadDestructors() {
     list = Destructors{};
 }
 
-void NTAPI ThreadStarts(void*, DWORD reason, void*) {
-    if (reason == DLL_THREAD_ATTACH) qrn_runtime::InitThreadLocals();
-}
-
 void NTAPI ThreadEnds(void*, DWORD reason, void*) {
     if (reason == DLL_THREAD_DETACH || reason == DLL_PROCESS_DETACH) RunThreadDestructors();
 }
@@ -80,10 +82,21 @@ void NTAPI ThreadEnds(void*, DWORD reason, void*) {
 
 extern "C" {
 
-__declspec(allocate(".CRT$XLC")) PIMAGE_TLS_CALLBACK __qrn_tls_starts = ThreadStarts;
+// A new thread's thread-locals with dynamic initialisation. The compiler asks for it by name
+// (/include:__dyn_tls_init) in every object that has one.
+void NTAPI __dyn_tls_init(void*, DWORD reason, void*) {
+    if (reason == DLL_THREAD_ATTACH) qrn_runtime::InitThreadLocals();
+}
+
+__declspec(allocate(".CRT$XLC")) PIMAGE_TLS_CALLBACK __qrn_tls_starts = __dyn_tls_init;
 __declspec(allocate(".CRT$XLD")) PIMAGE_TLS_CALLBACK __qrn_tls_ends = ThreadEnds;
+#if defined(_M_IX86)
+#pragma comment(linker, "/include:___qrn_tls_starts")
+#pragma comment(linker, "/include:___qrn_tls_ends")
+#else
 #pragma comment(linker, "/include:__qrn_tls_starts")
 #pragma comment(linker, "/include:__qrn_tls_ends")
+#endif
 
 // Registers the destructor of a thread-local just made; 0 on success.
 int __cdecl __tlregdtor(Destructor destructor) {

@@ -15,7 +15,12 @@ __declspec(dllimport) void __cdecl __std_type_info_destroy_list(__type_info_node
 type_info::~type_info() noexcept {}
 
 namespace {
+// Called as a member function: __thiscall on x86 (self in ecx), the one convention elsewhere.
+#if defined(_M_IX86)
+void* __thiscall DeletingDestructor(type_info* self, unsigned flags) {
+#else
 void* __cdecl DeletingDestructor(type_info* self, unsigned flags) {
+#endif
     self->type_info::~type_info();
     if (flags & 1) ::operator delete(self);
     return self;
