@@ -150,7 +150,8 @@ TEST_F(LongSignInReward, ItemsWhoseBitLiesOutsideTheRoleValueAreRefused) {
     player.SetValue(42, INT64_MIN);  // bit 63: item 62 taken
     EXPECT_FALSE(service->CanTakeSignInReward(5, 62));
     EXPECT_EQ(explain->ExplainSignInReward(5, 62), "item 62 of sign-in reward 5 was already taken (bit 63 of role value 42 is set)");
-    for (__int64 value : {__int64{0}, __int64{-1}}) {
+    const __int64 values[] = {0, -1};  // nothing taken, everything taken
+    for (__int64 value : values) {
         player.SetValue(42, value);
         const int reads = player.ValueReads();
         for (int item : {63, 64, 65}) EXPECT_FALSE(service->CanTakeSignInReward(5, item)) << item;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "ReplacedNew.h"
+
 namespace {
 
 // A header in front of every block keeps its size.
@@ -53,26 +55,5 @@ int PeakBigBlocks() { return g_bigPeak; }
 }  // namespace counting
 
 #ifndef _WIN32
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+ZOR_REPLACE_OPERATOR_NEW(Allocate, Release)
 #endif

@@ -52,12 +52,13 @@ using Lines = std::vector<std::string>;
 TEST(DacheckAdvice, NamesNotKnownAndContentNotRead) {
     const Reviewed r = Review(
         "<Config>\n"
-        "<DailyActivity><A Type='1' CompleteNum='1' RewardScore='2' RewardScroe='5' Colour='red'/>stray</DailyActivity>\n"
-        "<ActivityReward><T Index='1' ActivityValue='1' RewardMony='5' RewardItemTemplateID='7' RewardItemNum='1'>"
+        "<DailyActivity><A Type='1' CompleteNum='1' RewardScore='2' RewardScroe='5' Colour='red'/>stray<![CDATA[  ]]>"
+        "</DailyActivity>\n"
+        "<ActivityReward><T Index='1' ActivityValue='1' RewardMony='5' RewardItemTemplateID='7' RewardItemNum='1' AtcivityValeu='9'>"
         "<Gift/></T></ActivityReward>\n"
-        "<SigninReward/><Extras/>\n"
-        "<SignInReward><R Index='1' SignInNum='1' Signinnum='2'><I RewardType='0' RewardValue='1' Rewardvalue='0'/></R>"
-        "</SignInReward>\n"
+        "<SigninReward/><Extras/><dailyactivity/>\n"
+        "<SignInReward><R Index='1' SignInNum='1' Signinnum='2' SignNum='3'><I RewardType='0' "
+        "RewardValue='1' Rewardvalue='0'/></R></SignInReward>\n"
         "</Config>\n"
         "<More/>\n");
     EXPECT_EQ(r.Lines(), (Lines{
@@ -65,11 +66,15 @@ TEST(DacheckAdvice, NamesNotKnownAndContentNotRead) {
         "2:76: `Colour` is no attribute of a DailyActivity row: it is not read [unknown-name]",
         "2:90: text in `<DailyActivity>` is not read: `stray` [not-read]",
         "3:48: `RewardMony` is no attribute of an ActivityReward tier; did you mean `RewardMoney`? [unknown-name]",
-        "3:106: an ActivityReward tier reads no element inside it: `<Gift>` is not read [not-read]",
+        "3:106: `AtcivityValeu` is no attribute of an ActivityReward tier; did you mean `ActivityValue`? [unknown-name]",
+        "3:124: an ActivityReward tier reads no element inside it: `<Gift>` is not read [not-read]",
         "4:1: `SigninReward` is no section the loader reads; did you mean `SignInReward`? Nothing in it is read [unknown-name]",
         "4:16: `Extras` is no section the loader reads: nothing in it is read [unknown-name]",
+        "4:25: `dailyactivity` is no section the loader reads; did you mean `DailyActivity`? Nothing in it is read "
+        "[unknown-name]",
         "5:42: `Signinnum` is no attribute of a SignInReward reward; did you mean `SignInNum`? [unknown-name]",
-        "5:90: `Rewardvalue` is no attribute of a sign-in reward's item; did you mean `RewardValue`? [unknown-name]",
+        "5:56: `SignNum` is no attribute of a SignInReward reward; did you mean `SignInNum`? [unknown-name]",
+        "5:102: `Rewardvalue` is no attribute of a sign-in reward's item; did you mean `RewardValue`? [unknown-name]",
         "7:1: `<More>` comes after the root element `<Config>`: nothing after the root element is read [not-read]",
     }));
     EXPECT_TRUE(r.clean);  // the module loads it without a word
@@ -86,6 +91,8 @@ TEST(DacheckAdvice, NumbersThatAreNotPlain) {
         "</DailyActivity><ActivityReward>\n"
         "<T Index='1' ActivityValue='5' RewardItemTemplateID='1001;1002,99999999999999999999,12abc' RewardItemNum='1'/>\n"
         "<T Index='2' ActivityValue='6' RewardItemTemplateID='1001\xEF\xBC\x8C" "1002' RewardItemNum='1'/>\n"
+        "<T Index='3' ActivityValue='2147483647' RewardMoney='2147483648' RewardBindMoney='-2147483648' "
+        "RewardItemTemplateID='1, ,2' RewardItemNum='0000000000000000000000007'/>\n"
         "</ActivityReward></Config>\n");
     EXPECT_EQ(r.Lines(), (Lines{
         "3:13: CompleteNum `10,000` is not a plain number: the module reads 10 [number]",
@@ -102,25 +109,32 @@ TEST(DacheckAdvice, NumbersThatAreNotPlain) {
         "7:32: RewardItemTemplateID `12abc` is not a plain number: the module reads 12 [number]",
         "8:32: RewardItemTemplateID `1001\xEF\xBC\x8C" "1002` separates ids with `\xEF\xBC\x8C`: the module reads 1001 and "
         "nothing after it up to the next comma; separate ids with `,` [number]",
+        "9:1: tier 3 gives a negative amount of bound money: -2147483648 [negative]",
+        "9:41: RewardMoney `2147483648` lies beyond the 32-bit range: the module reads 2147483647 [number]",
+        "9:96: RewardItemTemplateID ` ` is not a plain number: the module reads 0 [number]",
     }));
     EXPECT_EQ(r.config.GetActivityReward(1).RewardItemList.size(), 3u);
 }
 
 // A missing attribute that makes a row keep another row's value.
 TEST(DacheckAdvice, RowsKeepingAnotherRowsValue) {
+    // The first row of a load has nothing to keep: the module refuses it, and that is all.
+    EXPECT_EQ(Review("<C><DailyActivity><A Type='1' RewardScore='3'/></DailyActivity></C>").Lines(),
+              (Lines{"1:19: error: The value of CompleteNum is invalid"}));
     const Reviewed r = Review(
         "<Config><DailyActivity>\n"
         "<A Type='1' CompleteNum='3' RewardScore='10'/>\n"
-        "<A Type='99' CompleteNum='8' RewardScore='8'/>\n"  // refused before it is read: holds nothing
+        "<A Type='23' CompleteNum='8' RewardScore='8'/>\n"  // refused before it is read: holds nothing
         "</DailyActivity><DailyActivity>\n"
         "<A Type='2' RewardScore='4'/>\n"
         "<A Type='3' CompleteNum='5'/>\n"
-        "</DailyActivity></Config>\n");
+        "</DailyActivity><ActivityReward><T Index='9' ActivityValue='5' RewardItemTemplateID='1' RewardItemNum='1'/>"
+        "</ActivityReward></Config>\n");
     EXPECT_EQ(r.Lines(), (Lines{
         "3:1: error: The value of Type is invalid",
         "5:1: CompleteNum is missing: the row takes 3, the CompleteNum of the row on line 2 [kept-value]",
         "6:1: RewardScore is missing: the row takes 4, the RewardScore of the row on line 5 [kept-value]",
-    }));
+    }));  // tier 9 is never claimable, but the file does not load: the rules are not looked at
 }
 
 // Rewards that give nothing or look wrong.
@@ -131,10 +145,12 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "<T Index='2' ActivityValue='20' RewardMoney='-50' RewardBindMoney='-1' RewardItemTemplateID='7' RewardItemNum='-2'/>\n"
         "<T Index='3' ActivityValue='30' RewardMoney='5' RewardItemTemplateID='7'/>\n"
         "<T Index='4' ActivityValue='40' RewardMoney='5'/>\n"
+        "<T Index='5' ActivityValue='50' RewardBindMoney='5' RewardItemTemplateID='7'/>"
+        "<T Index='6' ActivityValue='60' RewardItemTemplateID=',,'/>\n"
         "</ActivityReward><SignInReward>\n"
         "<R Index='1' SignInNum='1'/>\n"
         "<R Index='2' SignInNum='2'><I RewardType='3' RewardValue='4' RewardItemNum='1'/>"
-        "<I RewardType='1' RewardValue='4' RewardItemTemplateID='9' RewardItemNum='2'/></R>\n"
+        "<I RewardType='1' RewardValue='4' RewardItemTemplateID='9' RewardItemNum='1'/></R>\n"
         "</SignInReward></Config>\n");
     EXPECT_EQ(r.Lines(), (Lines{
         "2:1: tier 1 gives nothing: no money, no bound money, and 0 of its items (RewardItemNum) [gives-nothing]",
@@ -143,12 +159,15 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "3:1: tier 2 gives a negative number of items: -2 [negative]",
         "4:1: tier 3 lists items but gives 0 of them: RewardItemNum is 0 [count-zero]",
         "5:1: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out [dropped]",
-        "7:1: sign-in reward 1 has no items: it gives nothing, and nothing of it can be claimed [gives-nothing]",
-        "8:28: item 0 of sign-in reward 2 is an item (RewardType 3) without RewardItemTemplateID [kind-mismatch]",
-        "8:28: item 0 of sign-in reward 2 is an item (RewardType 3), so its RewardValue 4 is not used [kind-mismatch]",
-        "8:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemTemplateID 9 is not used "
+        "6:1: tier 5 lists items but gives 0 of them: RewardItemNum is 0 [count-zero]",
+        "6:1: tier 5 can never be claimed: only tiers 1..4 can [never-claimable]",
+        "6:79: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out [dropped]",
+        "8:1: sign-in reward 1 has no items: it gives nothing, and nothing of it can be claimed [gives-nothing]",
+        "9:28: item 0 of sign-in reward 2 is an item (RewardType 3) without RewardItemTemplateID [kind-mismatch]",
+        "9:28: item 0 of sign-in reward 2 is an item (RewardType 3), so its RewardValue 4 is not used [kind-mismatch]",
+        "9:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemTemplateID 9 is not used "
         "[kind-mismatch]",
-        "8:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemNum 2 is not used [kind-mismatch]",
+        "9:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemNum 1 is not used [kind-mismatch]",
     }));
 }
 
@@ -165,7 +184,8 @@ TEST(DacheckAdvice, WhatTheClaimRulesWillDo) {
         "</DailyActivity><ActivityReward>\n"
         "<T Index='1' ActivityValue='90' RewardItemTemplateID='1' RewardItemNum='1'/>\n"
         "<T Index='2' ActivityValue='50' RewardItemTemplateID='2' RewardItemNum='1'/>\n"
-        "<T Index='5' ActivityValue='101' RewardItemTemplateID='5' RewardItemNum='1'/>\n"
+        "<T Index='5' ActivityValue='101' RewardItemTemplateID='5' RewardItemNum='1'/>"
+        "<T Index='3' ActivityValue='100' RewardItemTemplateID='3' RewardItemNum='1'/>\n"
         "</ActivityReward><SignInReward>\n"
         "<R Index='1' SignInNum='40'><I RewardType='1' RewardValue='1'/></R>\n"
         "<R Index='2' SignInNum='29'><I RewardType='2' RewardValue='1'/></R>\n"
@@ -239,8 +259,8 @@ TEST(DacheckAdvice, KindsAreNamedWhereTheGameNamesThem) {
 // A file that does not parse: an element left unclosed is named where it opens too; a UTF-16
 // file is named as such.
 TEST(DacheckAdvice, UnclosedElementsAndUtf16) {
-    Reviewed r = Review("<Config>\n<DailyActivity>\n<A Type='1'>\n<A Type='2'/>\n</DailyActivity>\n</Config>\n");
-    EXPECT_EQ(r.Lines(), (Lines{"3:1: error: `<A>` is never closed: the parser stopped at line 5, column 1",
+    Reviewed r = Review("<Config>\n<DailyActivity>\n\t<A Type='1'>\n<A Type='2'/>\n</DailyActivity>\n</Config>\n");
+    EXPECT_EQ(r.Lines(), (Lines{"3:5: error: `<A>` is never closed: the parser stopped at line 5, column 1",
                                 "5:1: error: Error reading end tag."}));
     const std::string utf16("\xFF\xFE<\0C\0/\0>\0", 10);
     r = Review(utf16);
@@ -271,6 +291,12 @@ TEST(DacheckSource, LinesAndEncodings) {
     EXPECT_EQ(declared.encoding, dacheck::Encoding::Utf8);  // as declared: the bytes are no UTF-8
     EXPECT_TRUE(dacheck::DecodeLines(declared).at(0).at(1).undecodable);
     EXPECT_EQ(dacheck::ToUtf8("\xC7\xA9\xB5", dacheck::Encoding::Gbk), "\xE7\xAD\xBE\xEF\xBF\xBD");
+    // Bytes that only look like UTF-8 (a last byte that continues nothing) are GBK's.
+    EXPECT_EQ(dacheck::ReadSource("<a>\xE4\xB8\xC0</a>").encoding, dacheck::Encoding::Gbk);
+    EXPECT_EQ(dacheck::ReadSource("<a>\xE4\xB8\xAD</a>").encoding, dacheck::Encoding::Utf8);
+    // UTF-16 without its byte order mark, either way round.
+    EXPECT_EQ(dacheck::ReadSource(std::string("<\0C\0/\0>\0", 8)).encoding, dacheck::Encoding::Utf16);
+    EXPECT_EQ(dacheck::ReadSource(std::string("\0<\0C\0/\0>", 8)).encoding, dacheck::Encoding::Utf16);
 }
 
 std::string Page(const Reviewed& r, bool strict) {
@@ -307,6 +333,31 @@ TEST(DacheckPage, VerdictDayAndLines) {
     EXPECT_NE(relaxed.find("class=\"rung beyond\" id=\"tier-2\""), std::string::npos);
     EXPECT_NE(relaxed.find("id=\"line-4\"><span class=\"no\">4</span><code>&lt;/C&gt;</code>"), std::string::npos);
     EXPECT_EQ(relaxed.find("id=\"line-5\""), std::string::npos);
+    EXPECT_NE(relaxed.find("<div class=\"line marked\" id=\"line-3\">"), std::string::npos);  // advice
+}
+
+// An error's line is marked as an error; the rules' own terms only with --explain; text of the
+// file drawn as text.
+TEST(DacheckPage, ErrorsDetailsAndText) {
+    const Reviewed r = Review("<C>\n<ActivityReward><T Index='9' ActivityValue='1' RewardItemTemplateID='1' RewardItemNum='1'/>"
+                              "</ActivityReward>\n<DailyActivity><A Type='-1' CompleteNum='1' RewardScore='1'/></DailyActivity>\n</C>");
+    dacheck::PageInput in;
+    in.fileName = "a&b <c>.xml";
+    in.source = r.source;
+    in.notes = r.review.notes;
+    in.notes.push_back({false, "tier 9 can never be claimed", {2, 17}, "never-claimable", "role values 34..37"});
+    std::ostringstream out;
+    dacheck::WritePage(out, in);
+    const std::string page = out.str();
+    EXPECT_NE(page.find("<div class=\"line marked error\" id=\"line-3\">"), std::string::npos);
+    EXPECT_NE(page.find("<div class=\"line marked\" id=\"line-2\">"), std::string::npos);
+    EXPECT_EQ(page.find("role values 34..37"), std::string::npos);
+    in.explain = true;
+    std::ostringstream explained;
+    dacheck::WritePage(explained, in);
+    EXPECT_NE(explained.str().find("<span class=\"detail\">(role values 34..37)</span>"), std::string::npos);
+    EXPECT_NE(page.find("<title>Daily activity configuration: a&amp;b &lt;c&gt;.xml</title>"), std::string::npos);
+    EXPECT_EQ(dacheck::Escape("&<>\"'"), "&amp;&lt;&gt;&quot;&#39;");
 }
 
 }  // namespace
