@@ -185,16 +185,17 @@ bool ReadImports(PeReader& reader, bool wide, uint32_t importRva, std::vector<Pe
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// "a 32-bit x86", "a 64-bit x86-64", "a machine 0x01C4"'s.
 std::string MachineName(uint16_t machine) {
     switch (machine) {
         case kMachineX86:
-            return "a 32-bit x86 module";
+            return "a 32-bit x86";
         case kMachineX64:
-            return "a 64-bit x86-64 module";
+            return "a 64-bit x86-64";
         default: {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%04X", machine);
-            return std::string("a module for machine 0x") + hex;
+            return std::string("a machine 0x") + hex;
         }
     }
 }
@@ -237,7 +238,7 @@ std::string PluginAbiProblem(const std::string& file, WindowsAbi abi, uint16_t m
     std::string why;
     if (!ReadPeFile(file, pe, &why)) return plugin + " cannot be checked: " + why;
     if (pe.machine != machine) {
-        return plugin + " is " + MachineName(pe.machine) + "; this host is " + MachineName(machine) +
+        return plugin + " is " + MachineName(pe.machine) + " module; this host is " + MachineName(machine) +
                " process: use the plugin built for it";
     }
     bool gnu = false, microsoft = false, microsoftLibrary = false;

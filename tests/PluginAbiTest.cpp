@@ -73,9 +73,9 @@ TEST(PluginAbi, ModulesOfAnotherBuildAreRefusedWithTheirReason) {
     EXPECT_NE(PluginAbiProblem(gcc, WindowsAbi::Microsoft, kMachineX64).find("imports libgcc_s_seh-1.dll"),
               std::string::npos);
     EXPECT_EQ(PluginAbiProblem(x86, WindowsAbi::Microsoft, kMachineX64),
-              "x86.dll is a 32-bit x86 module; this host is a 64-bit x86-64 module process: use the plugin built for it");
+              "x86.dll is a 32-bit x86 module; this host is a 64-bit x86-64 process: use the plugin built for it");
     EXPECT_EQ(PluginAbiProblem(ours, WindowsAbi::Microsoft, kMachineX86),
-              "ours.dll is a 64-bit x86-64 module; this host is a 32-bit x86 module process: use the plugin built for it");
+              "ours.dll is a 64-bit x86-64 module; this host is a 32-bit x86 process: use the plugin built for it");
     EXPECT_EQ(PluginAbiProblem(x86, WindowsAbi::Microsoft, kMachineX86), "");
 }
 

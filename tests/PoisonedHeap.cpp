@@ -49,8 +49,8 @@ void Fail() {
 #endif
 }
 
-// Registered at the first allocation, before any static of the module is made: it runs after
-// all their ends.
+// Registered while the module is loaded, before any of its function-local statics is made (and
+// before its first allocation): it runs after all their ends.
 void CheckAtEnd() {
     Hold hold;
     size_t changed = 0;
@@ -68,8 +68,15 @@ void CheckAtEnd() {
     std::fflush(stderr);
 }
 
-void* Allocate(size_t size) {
+void ArmCheck() {
     if (!checkArmed.exchange(true)) std::atexit(CheckAtEnd);
+}
+const struct Armed {
+    Armed() { ArmCheck(); }
+} armed;
+
+void* Allocate(size_t size) {
+    ArmCheck();
     unsigned char* p = static_cast<unsigned char*>(std::malloc(size + kHeader));
     if (!p) throw std::bad_alloc();
     std::memcpy(p, &size, sizeof size);

@@ -61,8 +61,9 @@ for kind in folder fifo; do
     [ $status -eq 1 ] || fail "a $kind as Config.xml gave $status: $(cat "$dir/out")"
   done
   # (Wine shows a FIFO to a Windows program as a file that cannot be opened.)
-  grep -Eq "Config.xml: error: it is (a folder, not a file|no regular file)|load fail! \(Failed to open file\)" "$dir/out" ||
-    fail "$kind: $(cat "$dir/out")"
+  expected="Config.xml: error: it is a folder, not a file"
+  [ $kind = fifo ] && expected="Config.xml: error: it is no regular file|load fail! \(Failed to open file\)"
+  grep -Eq "$expected" "$dir/out" || fail "$kind: $(cat "$dir/out")"
   rm -rf "$config"
 done
 cp "$sample/config/DailyActivity/Config.xml" "$config"
