@@ -142,7 +142,9 @@ TEST_F(ConfigTest, ActivityRewardChecks) {
 }
 
 TEST_F(ConfigTest, SignInItemChecks) {
-    ASSERT_TRUE(Load("<SignInReward><R Index='1' SignInNum='2'>"
+    ASSERT_TRUE(Load("<SignInReward><R Index='3' SignInNum='1'>"
+                     "<I RewardType='3' RewardItemTemplateID='4294967297' RewardItemNum='1'/></R>"
+                     "<R Index='1' SignInNum='2'>"
                      "<I RewardType='3' RewardValue='0' RewardItemTemplateID='-5' RewardItemNum='5'/>"
                      "<I RewardValue='4'/>"
                      "<I RewardType='7'/>"
@@ -161,6 +163,8 @@ TEST_F(ConfigTest, SignInItemChecks) {
     EXPECT_EQ(seven.RewardItemNum, 0);
     EXPECT_TRUE(config.HasSignInReward(2));
     EXPECT_TRUE(config.GetSignInReward(2).ItemRewardList.empty());
+    // A sign-in item's id is read as a 32-bit number (an activity tier's ids are 64-bit).
+    EXPECT_EQ(config.GetSignInReward(3).ItemRewardList.at(0).RewardItemTemplateID, 2147483647);
     EXPECT_TRUE(Messages().empty());
 
     // Every amount kind (and the kind of a missing attribute) needs an amount above 0; an item
@@ -254,6 +258,22 @@ TEST_F(ConfigTest, UnreadableFileIsReported) {
     EXPECT_FALSE(config.LoadConfigFile(dir.Write("broken.xml", "<Config><DailyActivity></Config>")));
     EXPECT_EQ(Messages(), (std::vector<std::string>{dir.Path("missing.xml") + " load fail!",
                                                     dir.Path("broken.xml") + " load fail!"}));
+}
+
+// A sign-in reward that replaces one of its Index leaves only its own items' places.
+TEST_F(ConfigTest, PlacesOfAReplacedEntryAreItsReplacements) {
+    std::vector<DailyActivityConfig::Problem> problems;
+    DailyActivityConfig::Places places;
+    EXPECT_TRUE(config.LoadConfigFile(dir.Write("Config.xml", "<C><SignInReward>\n"
+                                                              "<R Index='1' SignInNum='1'><I RewardType='0' RewardValue='1'/><I RewardType='0' RewardValue='2'/></R>\n"
+                                                              "<R Index='1' SignInNum='2'><I RewardType='0' RewardValue='3'/></R>\n"
+                                                              "</SignInReward></C>"),
+                                      &problems, &places));
+    ASSERT_EQ(places.signInItems.size(), 1u);
+    EXPECT_EQ(places.signInItems.at({1, 0}).row, 3);
+    EXPECT_EQ(places.signInRewards.at(1).row, 3);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, "repeated");
 }
 
 TEST_F(ConfigTest, CollectingModeReportsEveryProblemWithItsPlace) {

@@ -553,6 +553,7 @@ LateEmitter& LateOnThisThread() {
 #endif
 
 TEST(InvokerStorage, ServesThreadLocalDestructorsAfterTheThreadsEnd) {
+    const int openBefore = zor::function::InvokerStorage::OpenPools();
     std::vector<std::string> j;
     std::promise<void> done;
     std::future<void> ended = done.get_future();
@@ -570,6 +571,8 @@ TEST(InvokerStorage, ServesThreadLocalDestructorsAfterTheThreadsEnd) {
     ASSERT_EQ(j.size(), 74u);
     EXPECT_EQ(j.front(), "early");
     EXPECT_EQ(j.back(), "late");
+    // The late destructor's blocks went to the heap: no pool was opened again on the ended thread.
+    EXPECT_EQ(zor::function::InvokerStorage::OpenPools(), openBefore);
 }
 
 }  // namespace

@@ -373,6 +373,11 @@ TEST(Dispatcher, CopyIsIndependentAndComparesByEntries) {
     other.Register(0, MsgHandler(bind(&Handlers::A, &h)));
     other.Register(1, MsgHandler(bind(&Handlers::A, &h)));
     EXPECT_FALSE(d == other);
+    MsgDispatcher otherKeys;  // as many entries, under another key
+    otherKeys.Register(0, MsgHandler(bind(&Handlers::A, &h)));
+    otherKeys.Register(2, MsgHandler(bind(&Handlers::B, &h)));
+    EXPECT_FALSE(d == otherKeys);
+    EXPECT_FALSE(otherKeys == d);
     d.Unregister(1);
     zor::Function<void(ISender*, const NetMsg*)> changed(d);
     EXPECT_FALSE(held == changed);

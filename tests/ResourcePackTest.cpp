@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
@@ -141,6 +146,33 @@ TEST_F(PackTest, PackNamesMayNotClimbOut) {
     EXPECT_FALSE(doc.LoadFileThrough(pack, climbing.c_str(), TIXML_ENCODING_UNKNOWN, false));
 }
 
+// Names are checked before they are looked for: an absolute name, one with a drive or a ".."
+// part is refused even when it would name a file inside the pack; a name that only begins with
+// two dots is an ordinary one. Only mode 2 is served; a pack directory that does not exist is no
+// pack.
+TEST_F(PackTest, NamesAreCheckedBeforeTheyAreLookedFor) {
+    packDir.Write("inside.xml", kPlain);
+    packDir.Write("..a", kPlain);
+    packDir.Write("sub/c.xml", kPlain);
+    packDir.Write("c:inside.xml", kPlain);
+    auto served = [&](const std::string& name, int mode = 2) {
+        int32_t size = -1;
+        void* block = pack.LoadFileData()(name.c_str(), &size, mode);
+        if (block) pack.FreeFileData()(block);
+        return block != nullptr && size == static_cast<int32_t>(std::strlen(kPlain));
+    };
+    EXPECT_TRUE(served("inside.xml"));
+    EXPECT_TRUE(served("..a"));
+    EXPECT_TRUE(served("sub/c.xml"));
+    EXPECT_FALSE(served(packDir.Path("inside.xml")));  // absolute, though inside
+    EXPECT_FALSE(served("sub/../inside.xml"));
+    EXPECT_FALSE(served("c:inside.xml"));
+    EXPECT_FALSE(served("inside.xml", 1));
+    EXPECT_EQ(Outstanding(pack), 0);
+    SetPackDirectory(pack, packDir.Path("no-such-folder"));
+    EXPECT_FALSE(pack.IsActive());
+}
+
 // Only regular files inside the pack directory are served: no link out of it, and nothing
 // that would block (a FIFO) or is no file at all.
 #ifndef _WIN32  // links, FIFOs and fork: POSIX only
@@ -150,6 +182,13 @@ TEST_F(PackTest, OnlyRegularFilesInsideThePackAreServed) {
     ASSERT_EQ(symlink(secret.c_str(), packDir.Path("out.xml").c_str()), 0);
     ASSERT_EQ(symlink(packDir.Path("inside.xml").c_str(), packDir.Path("in.xml").c_str()), 0);
     ASSERT_EQ(mkfifo(packDir.Path("fifo.xml").c_str(), 0600), 0);
+    // A folder beside the pack whose name begins with the pack's is outside it too.
+    std::string sibling = packDir.Path();
+    while (!sibling.empty() && sibling.back() == '/') sibling.pop_back();
+    sibling += "-sibling";
+    std::filesystem::create_directories(sibling);
+    std::ofstream(sibling + "/next.xml") << kPlain;
+    ASSERT_EQ(symlink((sibling + "/next.xml").c_str(), packDir.Path("next.xml").c_str()), 0);
     std::filesystem::create_directories(packDir.Path("dir.xml"));
     zor::LogCapture capture;
     const pid_t child = fork();
@@ -160,7 +199,8 @@ TEST_F(PackTest, OnlyRegularFilesInsideThePackAreServed) {
         bool servedFifo = doc.LoadFileThrough(pack, "fifo.xml", TIXML_ENCODING_UNKNOWN, false);
         bool servedDir = doc.LoadFileThrough(pack, "dir.xml", TIXML_ENCODING_UNKNOWN, false);
         bool servedInside = doc.LoadFileThrough(pack, "in.xml", TIXML_ENCODING_UNKNOWN, false);
-        _exit(!servedOutside && !servedFifo && !servedDir && servedInside ? 0 : 1);
+        bool servedSibling = doc.LoadFileThrough(pack, "next.xml", TIXML_ENCODING_UNKNOWN, false);
+        _exit(!servedOutside && !servedFifo && !servedDir && !servedSibling && servedInside ? 0 : 1);
     }
     int status = 0;
     bool done = false;
@@ -174,8 +214,38 @@ TEST_F(PackTest, OnlyRegularFilesInsideThePackAreServed) {
     }
     EXPECT_TRUE(done) << "the pack blocked on a FIFO";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "served a file it must not, or not the one inside";
+    std::filesystem::remove_all(sibling);
 }
 #endif
+
+// Without RENNAK_PACK_DIR the module reads its pack directory from the first line of Rennak.ini
+// beside it, when that line is "pack=<directory>".
+TEST(ResourcePackLoader, PackDirectoryFromTheIniBesideTheModule) {
+    const char* fromEnv = std::getenv("RENNAK_PACK_DIR");
+    const std::string saved = fromEnv ? fromEnv : "";
+#ifdef _WIN32
+    _putenv("RENNAK_PACK_DIR=");
+#else
+    unsetenv("RENNAK_PACK_DIR");
+#endif
+    TempDir dir;
+    const std::string packDir = dir.Path("pack");
+    dir.Write("pack/a.xml", kPlain);
+    for (const std::string& line : {"pack=" + packDir, "dir=" + packDir}) {
+        TempDir beside;
+        const std::string copy = beside.Path(platform::ModuleFileName("Rennak"));
+        std::filesystem::copy_file(BesideUs("Rennak"), copy);
+        beside.Write("Rennak.ini", line + "\n");
+        ResourcePack pack(copy);
+        ASSERT_TRUE(pack.IsLoaded()) << platform::LastLoaderError();
+        EXPECT_EQ(pack.IsActive(), line.rfind("pack=", 0) == 0) << line;
+    }
+#ifdef _WIN32
+    _putenv(("RENNAK_PACK_DIR=" + saved).c_str());
+#else
+    if (fromEnv) setenv("RENNAK_PACK_DIR", saved.c_str(), 1);
+#endif
+}
 
 // A block with a negative size is refused like a missing one: logged, given back.
 TEST(ResourcePackLoader, NegativeBlockSizeIsAFailedRead) {
