@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +218,36 @@ TEST(ThreadLock, IsReentrant) {
     zor::ThreadLockHandle inner(lock);
     SUCCEED();
 }
+
+#if !defined(__MINGW32__)  // there the cache ends by a thread key (platform/ThreadKey.h)
+// A buffer given back on a thread after its cache ended (by a thread-local destroyed after the
+// cache's end) goes to the shared pool, where other threads find it; none stays behind.
+struct LateBufferUser {
+    std::promise<void>* done = nullptr;
+    ~LateBufferUser() {
+        if (!done) return;
+        zor::DeallocateBuffer(zor::AllocateBuffer());
+        done->set_value();
+    }
+};
+
+TEST(BufferPool, ABufferGivenBackAfterItsThreadsCacheEndedGoesToThePool) {
+    const size_t before = zor::PooledBufferCount();
+    const size_t live = zor::LiveBufferCount();
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread([&done] {
+        static thread_local LateBufferUser late;  // made before the cache: ends after it
+        late.done = &done;
+        zor::TCPBuffer* a = zor::AllocateBuffer();
+        zor::TCPBuffer* b = zor::AllocateBuffer();
+        zor::DeallocateBuffer(a);
+        zor::DeallocateBuffer(b);
+    }).join();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(zor::PooledBufferCount(), before + (zor::LiveBufferCount() - live));
+}
+#endif
 
 // Giving buffers back never needs memory: with none to be had, the pool still takes them all
 // (up to its bound) and loses none.

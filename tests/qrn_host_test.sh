@@ -40,9 +40,12 @@ timeout 20 "$qrn_host" /dev/zero > /dev/null 2> "$dir/err"; status=$?
 [ $status -eq 2 ] && grep -Eq "is not a regular file|cannot be read" "$dir/err" || fail "/dev/zero gave $status: $(cat "$dir/err")"
 timeout 20 "$qrn_host" - < /dev/zero > /dev/null 2> "$dir/err"; status=$?
 [ $status -eq 2 ] && grep -q "a line longer than 1 MB" "$dir/err" || fail "endless input gave $status: $(cat "$dir/err")"
-head -c 17000000 /dev/zero | tr '\0' '\n' > "$dir/huge.session"
+head -c 16777217 /dev/zero | tr '\0' '\n' > "$dir/huge.session"  # 16 MiB and a byte
 "$qrn_host" "$dir/huge.session" > /dev/null 2> "$dir/err"; status=$?
 [ $status -eq 2 ] && grep -q "larger than 16 MB" "$dir/err" || fail "a huge file gave $status: $(cat "$dir/err")"
+{ head -c 1048577 /dev/zero | tr '\0' 'a'; echo; } > "$dir/long.session"  # a line of 1 MiB and a byte
+"$qrn_host" "$dir/long.session" > /dev/null 2> "$dir/err"; status=$?
+[ $status -eq 2 ] && grep -q "a line longer than 1 MB" "$dir/err" || fail "a long line gave $status: $(head -c 300 "$dir/err")"
 printf 'role 1\nexpect count 3 0\n' | "$qrn_host" --quiet - > "$dir/out" 2>&1 || fail "standard input: $(cat "$dir/out")"
 { echo "clock 2026-12-08 00:00 UTC0"; for i in $(seq 100); do echo "advance 36600d"; done; } > "$dir/late.session"
 "$qrn_host" --quiet "$dir/late.session" > "$dir/out" 2>&1; status=$?
@@ -65,5 +68,8 @@ timeout 20 "$qrn_host" --config "$dir/fifo" "$dir/wrong.session" > "$dir/out" 2>
 [ $status -eq 1 ] && grep -q "Config.xml load fail!" "$dir/out" || fail "a FIFO configuration gave $status"
 
 "$qrn_host" --print-default | tr -d '\r' | grep -q "^call RequestSignIn$" || fail "no default session text"
-"$qrn_host" --bogus > /dev/null 2>&1; [ $? -eq 2 ] || fail "usage error is not 2"
+for wrong in --bogus --log "--config"; do
+  "$qrn_host" $wrong > /dev/null 2> "$dir/err"; status=$?
+  [ $status -eq 2 ] && grep -q "^usage: qrn_host" "$dir/err" || fail "'$wrong' gave $status: $(cat "$dir/err")"
+done
 echo "qrn_host: ok"

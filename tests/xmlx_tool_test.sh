@@ -33,5 +33,10 @@ if [ -w /dev/full ]; then
 fi
 "$xmlx" scramble "$dir" "$dir/x.xmlx" 2> "$dir/err"; [ $? -eq 1 ] || fail "a directory as input gave $?"
 grep -q "not a regular file" "$dir/err" || fail "directory: $(cat "$dir/err")"
-"$xmlx" frobnicate 2> /dev/null; [ $? -eq 2 ] || fail "usage error is not 2"
+"$xmlx" check "$dir/bad.xml" "$dir/ok.xml" > "$dir/out"; [ $? -eq 1 ] || fail "a failed check before a good one passed"
+for wrong in frobnicate check "scramble $dir/ok.xml $dir/a.xmlx $dir/b.xmlx" "unscramble $dir/ok.xml"; do
+  # shellcheck disable=SC2086
+  "$xmlx" $wrong 2> "$dir/err"; [ $? -eq 2 ] || fail "'$wrong' is no usage error"
+  grep -q "^usage: xmlx" "$dir/err" || fail "'$wrong': no usage line: $(cat "$dir/err")"
+done
 echo "xmlx tool: ok"
