@@ -109,6 +109,7 @@ TEST(String, NullTextIsEmptyAndUpperCaseIsInPlace) {
     EXPECT_TRUE(none.empty());
     zor::String ext("xMlX.1");
     EXPECT_EQ(ext.ToUpper(), "XMLX.1");
+    EXPECT_EQ(zor::String("`az{\xE4").ToUpper(), "`AZ{\xE4");  // ASCII letters alone, both ends
     EXPECT_EQ(&zor::GetEmptyString(), &zor::GetEmptyString());
     EXPECT_TRUE(zor::GetEmptyString().empty());
 }
@@ -120,7 +121,10 @@ TEST(String, SplitLeavesOutEmptyPieces) {
     EXPECT_EQ(pieces[2], " 1003");
     EXPECT_EQ(zor::String("").Split(",").size(), 0u);
     EXPECT_EQ(zor::String(",,a,,").Split(",").size(), 1u);
-    EXPECT_EQ(zor::String("a::b").Split("::").size(), 2u);
+    const zor::StringArray twoColons = zor::String("a::b").Split("::");
+    ASSERT_EQ(twoColons.size(), 2u);
+    EXPECT_EQ(twoColons[0], "a");
+    EXPECT_EQ(twoColons[1], "b");
     EXPECT_EQ(zor::String("abc").Split("").size(), 1u);
 }
 
@@ -232,6 +236,11 @@ struct LateBufferUser {
 };
 
 TEST(BufferPool, ABufferGivenBackAfterItsThreadsCacheEndedGoesToThePool) {
+    {
+        const size_t live = zor::LiveBufferCount();
+        delete new zor::TCPBuffer();  // counted while it lives
+        EXPECT_EQ(zor::LiveBufferCount(), live);
+    }
     const size_t before = zor::PooledBufferCount();
     const size_t live = zor::LiveBufferCount();
     std::promise<void> done;
