@@ -154,7 +154,9 @@ TEST_F(PackTest, NamesAreCheckedBeforeTheyAreLookedFor) {
     packDir.Write("inside.xml", kPlain);
     packDir.Write("..a", kPlain);
     packDir.Write("sub/c.xml", kPlain);
+#ifndef _WIN32  // on Windows the name itself is drive-relative: no such file can be made
     packDir.Write("c:inside.xml", kPlain);
+#endif
     auto served = [&](const std::string& name, int mode = 2) {
         int32_t size = -1;
         void* block = pack.LoadFileData()(name.c_str(), &size, mode);
