@@ -116,9 +116,12 @@ WRAP
   fi
   benchmarks=()
   [ "$abi" != mingw ] && benchmarks=(-DZOR_BUILD_BENCHMARKS=ON)
+  # Optimised as on Linux: for Windows in Microsoft's ABI CMake's own default is Debug, and the
+  # DLL built here is the one a client loads (CMAKE_ARGS may choose another type).
   # shellcheck disable=SC2086
   QRN_WINDOWS_DEPS=$deps cmake -S "$root" -B "$build" "${toolchain[@]}" -DQRN_WINDOWS_DEPS="$deps" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$build/wine-run" "${benchmarks[@]}" ${CMAKE_ARGS:-} > /dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CROSSCOMPILING_EMULATOR="$build/wine-run" "${benchmarks[@]}" \
+    ${CMAKE_ARGS:-} > /dev/null
   echo "$deps" > "$build/.dependencies"
   cmake --build "$build" -j"$jobs" > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
