@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "platform/Platform.h"
+#ifdef _WIN32
+#include "platform/ThreadKey.h"
+#endif
 
 namespace {
 
@@ -26,6 +31,57 @@ TEST(ThreadLocals, DynamicallyInitialisedOnEveryThread) {
     EXPECT_NE(other, mine);
     EXPECT_EQ(threadName, mine);
 }
+
+#ifdef _WIN32
+// Code that runs on a thread after its object ended (another module's late thread-exit callback)
+// gets no object: never the ended one, never a new one. Windows runs the thread-exit callbacks in
+// an order of its own, so the late callback is keyed once before and once after the object's key.
+struct Probe {};
+std::atomic<bool> probeEnded[2];
+template <int N>
+void EndProbe(Probe&) { probeEnded[N] = true; }
+template <int N>
+using ProbeOfThread = platform::ThreadObject<Probe, &EndProbe<N>>;
+
+struct LateLook {
+    int n = 0;
+    bool afterTheEnd = false;
+    bool gotNone = false;
+    std::promise<void> done;
+};
+void WINAPI LookLate(void* value) {
+    auto* look = static_cast<LateLook*>(value);
+    look->afterTheEnd = probeEnded[look->n];
+    look->gotNone = (look->n == 0 ? ProbeOfThread<0>::Get() : ProbeOfThread<1>::Get()) == nullptr;
+    look->done.set_value();
+}
+
+TEST(ThreadObject, CodeAfterTheThreadsEndGetsNoObject) {
+    ASSERT_NE(ProbeOfThread<0>::Get(), nullptr);  // the object's key first, then the late one
+    static platform::ThreadKey lateAfterZero(&LookLate);
+    static platform::ThreadKey lateBeforeOne(&LookLate);  // the late key first, then the object's
+    LateLook looks[2];
+    looks[1].n = 1;
+    std::thread([&] {
+        Probe* zero = ProbeOfThread<0>::Get();
+        ASSERT_TRUE(lateAfterZero.Set(&looks[0]));
+        ASSERT_TRUE(lateBeforeOne.Set(&looks[1]));
+        Probe* one = ProbeOfThread<1>::Get();
+        EXPECT_TRUE(zero && one);
+        EXPECT_EQ(ProbeOfThread<1>::Get(), one);
+    }).join();
+    int seenAfter = 0;
+    for (LateLook& look : looks) {
+        ASSERT_EQ(look.done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_TRUE(probeEnded[look.n]);
+        if (look.afterTheEnd) {
+            ++seenAfter;
+            EXPECT_TRUE(look.gotNone) << "order " << look.n;
+        }
+    }
+    EXPECT_GE(seenAfter, 1) << "no late callback ran after the object's end";
+}
+#endif
 
 TEST(Guid, RegistryTextRoundTrips) {
     EXPECT_EQ(platform::GuidToString(kService), "{9AB3C831-5A02-452A-83B9-7B76822D862B}");
