@@ -191,16 +191,20 @@ bool LocalTime(__int64 t, std::tm& out) {
     return true;
 }
 
-void SetTimeZone(const std::string& zone) {
+void SetEnvironment(const char* name, const std::string& value) {
 #ifdef _WIN32
-    _putenv_s("TZ", zone.c_str());  // an empty value removes the variable
+    _putenv_s(name, value.c_str());  // an empty value removes the variable
 #else
-    if (zone.empty()) {
-        unsetenv("TZ");
+    if (value.empty()) {
+        unsetenv(name);
     } else {
-        setenv("TZ", zone.c_str(), 1);
+        setenv(name, value.c_str(), 1);
     }
 #endif
+}
+
+void SetTimeZone(const std::string& zone) {
+    SetEnvironment("TZ", zone);
     ApplyTimeZone();
 }
 

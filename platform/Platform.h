@@ -68,6 +68,9 @@ __int64 ParseInt64(const char* text);
 // untouched, when t cannot be represented as a calendar time.
 bool LocalTime(__int64 t, std::tm& out);
 
+// Sets a variable of the process's environment; an empty value removes it.
+void SetEnvironment(const char* name, const std::string& value);
+
 // Sets the process's time zone variable TZ (empty: unset, the system's zone) and applies it to
 // the conversions that follow (tzset, _tzset on Windows).
 void SetTimeZone(const std::string& zone);

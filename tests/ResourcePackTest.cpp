@@ -225,11 +225,7 @@ TEST_F(PackTest, OnlyRegularFilesInsideThePackAreServed) {
 TEST(ResourcePackLoader, PackDirectoryFromTheIniBesideTheModule) {
     const char* fromEnv = std::getenv("RENNAK_PACK_DIR");
     const std::string saved = fromEnv ? fromEnv : "";
-#ifdef _WIN32
-    _putenv("RENNAK_PACK_DIR=");
-#else
-    unsetenv("RENNAK_PACK_DIR");
-#endif
+    platform::SetEnvironment("RENNAK_PACK_DIR", "");
     TempDir dir;
     const std::string packDir = dir.Path("pack");
     dir.Write("pack/a.xml", kPlain);
@@ -242,11 +238,7 @@ TEST(ResourcePackLoader, PackDirectoryFromTheIniBesideTheModule) {
         ASSERT_TRUE(pack.IsLoaded()) << platform::LastLoaderError();
         EXPECT_EQ(pack.IsActive(), line.rfind("pack=", 0) == 0) << line;
     }
-#ifdef _WIN32
-    _putenv(("RENNAK_PACK_DIR=" + saved).c_str());
-#else
-    if (fromEnv) setenv("RENNAK_PACK_DIR", saved.c_str(), 1);
-#endif
+    platform::SetEnvironment("RENNAK_PACK_DIR", saved);
 }
 
 // A block with a negative size is refused like a missing one: logged, given back.
