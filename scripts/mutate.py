@@ -24,8 +24,12 @@ The work tree is never written: the checkout's files (tracked and new, as they a
 copied into the scratch folder (default build-mutate/), built there once, and the suite run
 once to learn which tests pass. A mutant is caught when a test that passed fails (or times
 out); escaped when none does; not built when the build fails (left out of the kill rate, as
-are equivalent mutants). Exit status: 0, or 1 when a list does not apply, a list's kill rate is
-below --min-rate, or the unchanged build or suite fails.
+are equivalent mutants). The tool's own checks (MutantLists, which fails whenever a listed text
+is gone, and MutateTool) never run and never count as a catch. In full mode (no --quick, no
+--tests) a mutant runs its list's subset first and the whole suite only when the subset catches
+nothing: the verdict is the whole suite's, at the cost of the subset for most mutants. Each
+run's mode is printed with its rates. Exit status: 0, or 1 when a list does not apply, a list's
+kill rate is below --min-rate, or the unchanged build or suite fails.
 """
 import argparse
 import os
@@ -34,6 +38,11 @@ import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ET
+
+
+# The tool's own tests: a mutant's text is gone from the scratch copy, so MutantLists fails
+# for every mutant whatever the real tests do; neither is a test of the sources.
+SELF_TESTS = ("MutantLists", "MutateTool")
 
 
 class ListError(Exception):
@@ -209,7 +218,7 @@ class Suite:
         if os.path.exists(junit):
             os.remove(junit)
         cmd = ["ctest", "--test-dir", self.build, "-j", str(self.args.jobs), "--timeout", str(self.args.test_timeout),
-               "--output-junit", junit]
+               "--output-junit", junit, "-E", "^(%s)$" % "|".join(SELF_TESTS)]
         if subset:
             cmd += ["-R", subset]
         run(cmd, os.path.join(self.scratch, "ctest.log"), timeout=self.args.suite_timeout)
@@ -217,6 +226,8 @@ class Suite:
         if not os.path.exists(junit):
             return results
         for case in ET.parse(junit).getroot().iter("testcase"):
+            if case.get("name") in SELF_TESTS:
+                continue
             failed = case.get("status") == "fail" or case.find("failure") is not None or case.find("error") is not None
             results[case.get("name")] = not failed
         return results
@@ -293,6 +304,9 @@ def main():
             return args.tests
         return m.tests if args.quick else None
 
+    full = not args.quick and not args.tests
+    mode = "full" if full else ("tests " + args.tests if args.tests else "quick")
+
     baselines = {}
 
     def baseline(pattern):
@@ -317,6 +331,7 @@ def main():
             if only is not None and m.line not in only:
                 continue
             passing = baseline(subset(m))
+            own_passing = baseline(m.tests) if full and m.tests else set()
             target = os.path.join(suite.src, m.file)
             original = read(target)
             text = original.decode("utf-8", "surrogateescape")
@@ -327,8 +342,14 @@ def main():
                 if not suite.compile():
                     verdict, detail = "not built", ""
                 else:
-                    results = suite.test(subset(m))
-                    failing = sorted(t for t in passing if not results.get(t, False))
+                    failing = []
+                    if full and m.tests:
+                        # What the list's own tests catch, the whole suite catches too.
+                        own = suite.test(m.tests)
+                        failing = sorted(t for t in own_passing if not own.get(t, False))
+                    if not failing:
+                        results = suite.test(subset(m))
+                        failing = sorted(t for t in passing if not results.get(t, False))
                     if failing:
                         verdict = "caught"
                         detail = "by " + ", ".join(failing[:3]) + (" and %d more" % (len(failing) - 3) if len(failing) > 3 else "")
@@ -349,9 +370,9 @@ def main():
                   flush=True)
         judged = counts["caught"] + counts["escaped"]
         rate = 100.0 * counts["caught"] / judged if judged else 100.0
-        line = ("%s: %d caught, %d escaped, %d equivalent, %d not built: kill rate %.0f%% (%d of %d)" %
+        line = ("%s: %d caught, %d escaped, %d equivalent, %d not built: kill rate %.0f%% (%d of %d), %s mode" %
                 (name, counts["caught"], counts["escaped"], counts["equivalent"], counts["not built"], rate,
-                 counts["caught"], judged))
+                 counts["caught"], judged, mode))
         summary.append(line)
         if rate < args.min_rate:
             status = 1
