@@ -241,8 +241,8 @@ std::string PluginAbiProblem(const std::string& file, WindowsAbi abi, uint16_t m
         return plugin + " is " + MachineName(pe.machine) + " module; this host is " + MachineName(machine) +
                " process: use the plugin built for it";
     }
-    bool gnu = false, microsoft = false, microsoftLibrary = false;
-    std::string gnuDll, microsoftDll, libraryName;
+    bool gnu = false, microsoft = false, libcxx = false;
+    std::string gnuDll, microsoftDll, libcxxName, libcxxDll;
     for (const PeImport& i : pe.imports) {
         // The C++ runtime tells the C++ ABI; the C runtime (msvcrt, ucrtbase, api-ms-win-crt-*)
         // serves either.
@@ -254,26 +254,26 @@ std::string PluginAbiProblem(const std::string& file, WindowsAbi abi, uint16_t m
             if (!microsoft) microsoftDll = i.dll;
             microsoft = true;
         }
-        // libc++ in a module takes from msvcp140.dll only std::exception_ptr's helpers and the
-        // new handler; a module of Microsoft's standard library takes its std:: functions too.
-        if (StartsWith(i.dll, "msvcp140") && !microsoftLibrary) {
-            for (const std::string& name : i.names) {
-                if (!StartsWith(name, "?__ExceptionPtr") && !StartsWith(name, "?set_new_handler@std@@")) {
-                    microsoftLibrary = true;
-                    libraryName = name;
-                    break;
-                }
+        // libc++ puts its types in std::__1, which Microsoft's decoration spells "@__1@std@@":
+        // a module that takes a function with a standard type from another module (the core
+        // library's WriteLog(const std::string&), say) names it.
+        for (size_t n = 0; n < i.names.size() && !libcxx; ++n) {
+            if (i.names[n].find("@__1@std@@") != std::string::npos) {
+                libcxx = true;
+                libcxxName = i.names[n];
+                libcxxDll = i.dll;
             }
         }
     }
     if (abi == WindowsAbi::Microsoft) {
         if (gnu) {
             return plugin + " was built with MinGW (GCC's C++ ABI, imports " + gnuDll +
-                   "); this host uses Microsoft's C++ ABI with libc++: build the plugin with the Microsoft-ABI SDK";
+                   "); this host uses Microsoft's C++ ABI and standard library: build the plugin with the "
+                   "Microsoft-ABI SDK";
         }
-        if (microsoftLibrary) {
-            return plugin + " was built against Microsoft's standard library (imports " + libraryName +
-                   " from msvcp140.dll); this host's modules use libc++, whose standard types differ";
+        if (libcxx) {
+            return plugin + " was built against libc++ (imports " + libcxxName + " from " + libcxxDll +
+                   "); this host's modules use Microsoft's standard library, whose standard types differ";
         }
     } else if (microsoft) {
         return plugin + " was built in Microsoft's C++ ABI (imports " + microsoftDll +

@@ -18,7 +18,7 @@ namespace host {
 
 // The C++ ABIs and runtimes of this project's Windows builds.
 enum class WindowsAbi {
-    Microsoft,  // clang in Microsoft's C++ ABI, libc++ in each module (vcruntime140.dll, ucrtbase.dll)
+    Microsoft,  // Microsoft's C++ ABI and standard library (vcruntime140.dll, msvcp140.dll, ucrtbase.dll)
     MinGW,      // MinGW-w64's GCC: Itanium's C++ ABI, libstdc++-6.dll
 };
 
@@ -56,7 +56,9 @@ bool ReadPeImports(const std::string& file, std::vector<PeImport>& imports);
 // Why a plugin in file cannot be used by a host of abi on machine, or "" when nothing says so.
 // The C++ ABI is told from the C++ runtime the plugin imports (libstdc++ or libgcc: GCC's;
 // vcruntime140 or msvcp140: Microsoft's), never from its C runtime (msvcrt.dll, ucrtbase.dll
-// and the api-ms-win-crt DLLs serve either). A file that is no readable PE image is refused too.
+// and the api-ms-win-crt DLLs serve either). In Microsoft's ABI a module built against libc++
+// is told by an imported name with libc++'s namespace (std::__1); one whose imports name no
+// standard type cannot be told apart. A file that is no readable PE image is refused too.
 std::string PluginAbiProblem(const std::string& file, WindowsAbi abi, uint16_t machine);
 
 #ifdef _WIN32

@@ -3,16 +3,19 @@
 # that holds them:
 #   scripts/windows-deps.sh mingw   MinGW-w64's GCC (Itanium's C++ ABI, libstdc++)
 #   scripts/windows-deps.sh msvc    clang 16 in Microsoft's C++ ABI on x86-64: first the target's
-#                                   own runtime folder (sysroot/: libc++, the module runtime of
-#                                   platform/msvc, import libraries of the system DLLs)
+#                                   own runtime folder (sysroot/: Microsoft's standard library's
+#                                   headers and the parts of it every module links statically,
+#                                   the module runtime of platform/msvc, import libraries of the
+#                                   system DLLs)
 #   scripts/windows-deps.sh msvc32  the same on 32-bit x86, the game client's own process
 # The dependencies are Debian's own source packages of the versions the Linux build uses
 # (TinyXML with Debian's patches, Lua 5.4, the protobuf runtime, GoogleTest; for Microsoft's
-# ABI also Google Benchmark, and llvm-toolchain-16 for libc++ and the compiler's built-ins), fetched through a private sources
-# list that leaves the machine's apt configuration alone. The result lives in a cache outside
+# ABI also Google Benchmark, and llvm-toolchain-16 for the compiler's built-ins), fetched through
+# a private sources list that leaves the machine's apt configuration alone. Microsoft's standard
+# library comes from QRN_MSVC_STL (see scripts/msvc-stl.sh). The result lives in a cache outside
 # the checkout (QRN_WINDOWS_CACHE, default ~/.cache/qrn-windows), keyed by those versions, the
-# compiler's and the recipe's (for msvc also the runtime's sources), so a second run builds
-# nothing. Expects the packages scripts/windows.sh installs.
+# compiler's and the recipe's (for msvc also the runtime's sources and the standard library's),
+# so a second run builds nothing. Expects the packages scripts/windows.sh installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 abi=${1:?usage: windows-deps.sh mingw|msvc|msvc32}
@@ -55,7 +58,9 @@ case $abi in
     runtime=$(cd "$root" && find platform/msvc cmake/clang-msvc*.cmake cmake/windows-find.cmake cmake/deps scripts/windows-deps.sh \
                 -type f -print0 | sort -z | xargs -0 sha1sum | sha1sum | cut -c1-12)
     compiler+=" runtime $runtime"
-    recipe=2
+    stl=$("$root/scripts/msvc-stl.sh")
+    compiler+=" stl $(cd "$stl" && find stl/inc stl/src -type f -print0 | sort -z | xargs -0 sha1sum | sha1sum | cut -c1-12)"
+    recipe=3
     prefix=$cache/deps-$abi
     ;;
   *) echo "unknown ABI: $abi (mingw, msvc or msvc32)" >&2; exit 2 ;;
@@ -83,10 +88,10 @@ apt-get "${apt_opts[@]}" update -qq
 for name in "${names[@]}"; do
   echo "fetching $name ${version[$name]}" >&2
   if [ "$name" = llvm-toolchain-16 ]; then
-    # Only libc++ and the compiler's built-ins are needed of LLVM's sources (Debian's patches
-    # to them concern other processors).
+    # Only the compiler's built-ins are needed of LLVM's sources (Debian's patches to them
+    # concern other processors).
     (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq "$name=${version[$name]}" > /dev/null &&
-       tar xJf "$name"_*.orig.tar.xz --wildcards '*/libcxx/include/*' '*/libcxx/src/*' '*/compiler-rt/lib/builtins/*' &&
+       tar xJf "$name"_*.orig.tar.xz --wildcards '*/compiler-rt/lib/builtins/*' &&
        rm -f "$name"_*.orig.tar.xz)
   else
     (cd "$work/src" && apt-get "${apt_opts[@]}" source -qq "$name=${version[$name]}" > /dev/null)
@@ -107,7 +112,7 @@ cmake_dependency() {
 if [ "$abi" != mingw ]; then
   sysroot=$deps/sysroot
   export QRN_MSVC_SYSROOT=$sysroot
-  mkdir -p "$sysroot/include/c++" "$sysroot/lib"
+  mkdir -p "$sysroot/include" "$sysroot/lib"
   llvm=$(srcdir llvm-toolchain-16)
 
   stage "runtime: import libraries of the system's C and C++ runtime DLLs (from Wine's export tables)"
@@ -115,12 +120,12 @@ if [ "$abi" != mingw ]; then
   # sections are data. On x86 a function's name in an object carries its calling convention
   # (_f, _f@N for __stdcall, @f@N for __fastcall): the decorations come from Wine's own import
   # libraries, and the DLLs export the names bare (-k).
-  dlls=(ucrtbase vcruntime140 msvcp140 kernel32 shlwapi)
+  dlls=(ucrtbase vcruntime140 msvcp140 msvcp140_1 msvcp140_2 msvcp140_atomic_wait kernel32 shlwapi)
   [ "$abi" = msvc32 ] && dlls+=(ntdll)
   for dll in "${dlls[@]}"; do
     decorated=$work/$dll.decorated
     : > "$decorated"
-    if [ "$abi" = msvc32 ]; then
+    if [ "$abi" = msvc32 ] && [ -f "$wine_dlls/lib$dll.a" ]; then
       llvm-nm-16 --defined-only "$wine_dlls/lib$dll.a" 2>/dev/null | awk '$2 == "T" {print $3}' |
         sed -nE 's/^_([A-Za-z0-9_]+@[0-9]+)$/\1/p; s/^(@[A-Za-z0-9_]+@[0-9]+)$/\1/p' | sort -u > "$decorated"
     fi
@@ -148,13 +153,17 @@ if [ "$abi" != mingw ]; then
     llvm-dlltool-16 -m "$machine" -k -d "$work/$dll.def" -l "$sysroot/lib/$dll.lib"
   done
 
-  stage "runtime: headers (libc++ ${version[llvm-toolchain-16]}, Microsoft's runtime stand-ins, corrections to Wine's)"
-  cp -r "$llvm/libcxx/include" "$sysroot/include/c++/v1"
-  cp "$root/platform/msvc/libcxx/__config_site" "$sysroot/include/c++/v1/"
+  stage "runtime: headers (Microsoft's standard library from $stl, Microsoft's runtime stand-ins, corrections to Wine's)"
+  # The standard library's headers with its licence and notice, as the SDK carries them.
+  mkdir -p "$sysroot/stl"
+  cp -r "$stl/stl/inc" "$sysroot/stl/inc"
+  cp "$stl/LICENSE.txt" "$stl/NOTICE.txt" "$sysroot/stl/"
+  [ -f "$stl/README.md" ] && cp "$stl/README.md" "$sysroot/stl/"
   cp -r "$root/platform/msvc/vcruntime" "$root/platform/msvc/crt" "$sysroot/include/"
 
-  stage "runtime: the module runtime (platform/msvc/runtime), libc++ (static, Windows threads, exceptions and type information from vcruntime), the compiler's built-ins"
-  cmake_dependency msvc-runtime "$root/cmake/deps/msvc-runtime" -DLLVM_SOURCE_DIR="$llvm" -DCMAKE_INSTALL_PREFIX="$sysroot"
+  stage "runtime: the module runtime (platform/msvc/runtime), the standard library's static parts, the compiler's built-ins"
+  cmake_dependency msvc-runtime "$root/cmake/deps/msvc-runtime" -DLLVM_SOURCE_DIR="$llvm" -DQRN_MSVC_STL="$stl" \
+    -DCMAKE_INSTALL_PREFIX="$sysroot"
 fi
 
 stage "dependencies: TinyXML ${version[tinyxml]} (static library, Debian's patches applied)"

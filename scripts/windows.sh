@@ -71,6 +71,20 @@ end_wine() {
 }
 trap end_wine EXIT
 
+# refusal HOST_BUILD MODULE TRANSCRIPT REASON: the build's host refuses MODULE before loading it,
+# with a reason matching REASON (an extended regular expression).
+refusal() {
+  local hostdir=$1 module=$2 transcript=$3 reason=$4 status=0 out line
+  "$hostdir/wine-run" "$hostdir/bin/qrn_host.exe" --quiet --plugin "$module" > "$transcript" 2>&1 || status=$?
+  out=$(tr -d '\r' < "$transcript")
+  line=$(grep -E "refused: QRN_DailyActivity.dll ($reason)" <<< "$out" || true)
+  if [ "$status" -ne 1 ] || [ -z "$line" ]; then
+    echo "the host of $hostdir did not refuse $module (status $status):"; echo "$out" | tail -5
+    exit 1
+  fi
+  echo "refused: ${line#*refused: }"
+}
+
 for abi in "${abis[@]}"; do
   build=$(build_dir "$abi")
   deps=$("$root/scripts/windows-deps.sh" "$abi")
@@ -148,6 +162,10 @@ WRAP
      "$build/wine-run" "$build/bin/qrn_host.exe" --quiet "$session" > "$transcript"
      echo "$session: $(tail -1 "$transcript")"
    done)
+  if [ "$abi" != mingw ]; then
+    stage "the host refuses a plugin built against libc++, with the reason"
+    refusal "$build" "$build/bin/refused/libcxx/QRN_DailyActivity.dll" "$build/refusal-libcxx.transcript" "was built against libc\+\+"
+  fi
   wineserver -k > /dev/null 2>&1 || true
   stage "done"
 done
@@ -160,16 +178,8 @@ if [ ${#abis[@]} -gt 1 ]; then
       [ "$host" = "$other" ] && continue
       hostdir=$(build_dir "$host")
       otherdir=$(build_dir "$other")
-      status=0
-      "$hostdir/wine-run" "$hostdir/bin/qrn_host.exe" --quiet --plugin "$otherdir/bin/QRN_DailyActivity.dll" \
-        > "$hostdir/refusal-$other.transcript" 2>&1 || status=$?
-      out=$(tr -d '\r' < "$hostdir/refusal-$other.transcript")
-      line=$(grep -E "refused: QRN_DailyActivity.dll (was built|is a )" <<< "$out" || true)
-      if [ "$status" -ne 1 ] || [ -z "$line" ]; then
-        echo "the $host host did not refuse the $other module (status $status):"; echo "$out" | tail -5
-        exit 1
-      fi
-      echo "$host host, $other module: ${line#*refused: }"
+      echo -n "$host host, $other module: "
+      refusal "$hostdir" "$otherdir/bin/QRN_DailyActivity.dll" "$hostdir/refusal-$other.transcript" "was built|is a "
       WINEPREFIX=$hostdir/wine-prefix wineserver -k > /dev/null 2>&1 || true
     done
   done

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "FailingAllocation.h"
+#include "Latch.h"
 #include "zor/Buffer.h"
 #include "zor/Files.h"
 #include "zor/Log.h"
@@ -226,11 +226,11 @@ TEST(ThreadLock, IsReentrant) {
 // A buffer given back on a thread after its cache ended (by a thread-local destroyed after the
 // cache's end) goes to the shared pool, where other threads find it; none stays behind.
 struct LateBufferUser {
-    std::promise<void>* done = nullptr;
+    Latch* done = nullptr;
     ~LateBufferUser() {
         if (!done) return;
         zor::DeallocateBuffer(zor::AllocateBuffer());
-        done->set_value();
+        done->Set();
     }
 };
 
@@ -242,8 +242,7 @@ TEST(BufferPool, ABufferGivenBackAfterItsThreadsCacheEndedGoesToThePool) {
     }
     const size_t before = zor::PooledBufferCount();
     const size_t live = zor::LiveBufferCount();
-    std::promise<void> done;
-    std::future<void> ended = done.get_future();
+    Latch done;
     std::thread([&done] {
         static thread_local LateBufferUser late;  // made before the cache: ends after it
         late.done = &done;
@@ -252,7 +251,7 @@ TEST(BufferPool, ABufferGivenBackAfterItsThreadsCacheEndedGoesToThePool) {
         zor::DeallocateBuffer(a);
         zor::DeallocateBuffer(b);
     }).join();
-    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(done.WaitFor(std::chrono::seconds(30)));
     EXPECT_EQ(zor::PooledBufferCount(), before + (zor::LiveBufferCount() - live));
 }
 #endif

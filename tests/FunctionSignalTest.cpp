@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Latch.h"
 #include "event/Function.h"
 #include "event/NetMsg.h"
 #include "event/Signal.h"
@@ -513,7 +513,7 @@ TEST(InvokerStorage, CopiesOfEverySizeAcrossThreads) {
 // work, from and to the heap, and nothing is lost or freed twice (checked under ASan).
 struct LateEmitter {
     std::vector<std::string>* journal = nullptr;
-    std::promise<void>* done = nullptr;  // set when the destructor has run (on Windows that may
+    Latch* done = nullptr;  // set when the destructor has run (on Windows that may
                                          // be after the thread's join returned)
     ~LateEmitter() {
         if (!journal) return;
@@ -528,7 +528,7 @@ struct LateEmitter {
         zor::Function<void()> f(bind(&Listener::Ping, &ls.front()));
         zor::Function<void()> copy(f);
         copy();
-        done->set_value();
+        done->Set();
     }
 };
 
@@ -555,8 +555,7 @@ LateEmitter& LateOnThisThread() {
 TEST(InvokerStorage, ServesThreadLocalDestructorsAfterTheThreadsEnd) {
     const int openBefore = zor::function::InvokerStorage::OpenPools();
     std::vector<std::string> j;
-    std::promise<void> done;
-    std::future<void> ended = done.get_future();
+    Latch done;
     std::thread t([&] {
         LateEmitter& late = LateOnThisThread();
         late.journal = &j;
@@ -567,7 +566,7 @@ TEST(InvokerStorage, ServesThreadLocalDestructorsAfterTheThreadsEnd) {
         s.Emit();  // the storage's first use
     });
     t.join();
-    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(done.WaitFor(std::chrono::seconds(30)));
     ASSERT_EQ(j.size(), 74u);
     EXPECT_EQ(j.front(), "early");
     EXPECT_EQ(j.back(), "late");

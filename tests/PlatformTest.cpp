@@ -3,10 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <future>
 #include <string>
 #include <thread>
 
+#include "Latch.h"
 #include "platform/Platform.h"
 #ifdef _WIN32
 #include "platform/ThreadKey.h"
@@ -47,13 +47,13 @@ struct LateLook {
     int n = 0;
     bool afterTheEnd = false;
     bool gotNone = false;
-    std::promise<void> done;
+    Latch done;
 };
 void WINAPI LookLate(void* value) {
     auto* look = static_cast<LateLook*>(value);
     look->afterTheEnd = probeEnded[look->n];
     look->gotNone = (look->n == 0 ? ProbeOfThread<0>::Get() : ProbeOfThread<1>::Get()) == nullptr;
-    look->done.set_value();
+    look->done.Set();
 }
 
 TEST(ThreadObject, CodeAfterTheThreadsEndGetsNoObject) {
@@ -72,7 +72,7 @@ TEST(ThreadObject, CodeAfterTheThreadsEndGetsNoObject) {
     }).join();
     int seenAfter = 0;
     for (LateLook& look : looks) {
-        ASSERT_EQ(look.done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        ASSERT_TRUE(look.done.WaitFor(std::chrono::seconds(30)));
         EXPECT_TRUE(probeEnded[look.n]);
         if (look.afterTheEnd) {
             ++seenAfter;

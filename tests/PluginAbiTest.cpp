@@ -33,7 +33,16 @@ TEST(PluginAbi, ModulesOfAnotherBuildAreRefusedWithTheirReason) {
                                                         {"msvcp140.dll", {"?__ExceptionPtrCreate@@YAXPEAX@Z"}},
                                                         {"ucrtbase.dll", {"malloc"}}}));
     const std::string stl = file("stl.dll", Imports({{"MSVCP140.dll", {"?_Xlength_error@std@@YAXPEBD@Z"}},
-                                                      {"VCRUNTIME140.dll", {"memcpy"}}}));
+                                                      {"VCRUNTIME140.dll", {"memcpy"}},
+                                                      {"ZorCore.dll", {"?WriteLog@zor@@YAXABV?$basic_string@DU?$char_"
+                                                                       "traits@D@std@@V?$allocator@D@2@@std@@@Z"}}}));
+    // libc++'s own module: its standard types in std::__1, named by what it takes from the core
+    // library (not the first name of the list).
+    const std::string libcxx =
+        file("libcxx.dll", Imports({{"vcruntime140.dll", {"__CxxFrameHandler3"}},
+                                    {"ZorCore.dll", {"?GetEmptyString@zor@@YAABVString@1@XZ",
+                                                     "?WriteLog@zor@@YAXABV?$basic_string@DU?$char_traits@D@__1@std@@V?"
+                                                     "$allocator@D@23@@__1@std@@@Z"}}}));
     const std::string ucrt = file("ucrt.dll", Imports({{"api-ms-win-crt-heap-l1-1-0.dll", {"malloc"}},
                                                         {"api-ms-win-crt-runtime-l1-1-0.dll", {"_initterm"}}}));
     const std::string cOnly = file("c.dll", Imports({{"msvcrt.dll", {"malloc"}}, {"KERNEL32.dll", {"Sleep"}}}));
@@ -56,15 +65,18 @@ TEST(PluginAbi, ModulesOfAnotherBuildAreRefusedWithTheirReason) {
 
     EXPECT_EQ(PluginAbiProblem(mingw, WindowsAbi::Microsoft, kMachineX64),
               "mingw.dll was built with MinGW (GCC's C++ ABI, imports libstdc++-6.dll); this host uses Microsoft's C++ "
-              "ABI with libc++: build the plugin with the Microsoft-ABI SDK");
+              "ABI and standard library: build the plugin with the Microsoft-ABI SDK");
     EXPECT_EQ(PluginAbiProblem(mingw, WindowsAbi::MinGW, kMachineX64), "");
     EXPECT_EQ(PluginAbiProblem(ours, WindowsAbi::Microsoft, kMachineX64), "");
     EXPECT_EQ(PluginAbiProblem(ours, WindowsAbi::MinGW, kMachineX64),
               "ours.dll was built in Microsoft's C++ ABI (imports vcruntime140.dll); this host is MinGW's (GCC's C++ "
               "ABI, libstdc++-6.dll): build the plugin with the MinGW SDK");
-    EXPECT_EQ(PluginAbiProblem(stl, WindowsAbi::Microsoft, kMachineX64),
-              "stl.dll was built against Microsoft's standard library (imports ?_Xlength_error@std@@YAXPEBD@Z from "
-              "msvcp140.dll); this host's modules use libc++, whose standard types differ");
+    EXPECT_EQ(PluginAbiProblem(stl, WindowsAbi::Microsoft, kMachineX64), "");
+    EXPECT_EQ(PluginAbiProblem(libcxx, WindowsAbi::Microsoft, kMachineX64),
+              "libcxx.dll was built against libc++ (imports ?WriteLog@zor@@YAXABV?$basic_string@DU?$char_traits@D@__1@"
+              "std@@V?$allocator@D@23@@__1@std@@@Z from zorcore.dll); this host's modules use Microsoft's standard "
+              "library, whose standard types differ");
+    EXPECT_NE(PluginAbiProblem(libcxx, WindowsAbi::MinGW, kMachineX64), "");
     for (WindowsAbi abi : {WindowsAbi::Microsoft, WindowsAbi::MinGW}) {
         EXPECT_EQ(PluginAbiProblem(ucrt, abi, kMachineX64), "");
         EXPECT_EQ(PluginAbiProblem(cOnly, abi, kMachineX64), "");

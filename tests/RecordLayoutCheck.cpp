@@ -51,13 +51,32 @@ const std::vector<Record> kRecords = {
      {{"(vector vftable pointer)", 0, 4, 0, 8}, {"class std::vector<long long> (base)", 4, 12, 8, 24}}},
     {"class zor::vector<struct _SignInItemReward>", 16, 32,
      {{"(vector vftable pointer)", 0, 4, 0, 8}, {"class std::vector<struct _SignInItemReward> (base)", 4, 12, 8, 24}}},
+    // The standard library's string (Microsoft's: a 16-byte buffer or a pointer, the size, the
+    // capacity), zor::String over it, and the vector inside zor::vector: what crosses between
+    // modules by value and by reference.
+    {"class std::basic_string<char>", 24, 32,
+     {{"class std::_Compressed_pair<class std::allocator<char>, class std::_String_val<struct std::_Simple_types<char> "
+       ">, true> _Mypair",
+       0, 24, 0, 32}}},
+    {"class std::_String_val<struct std::_Simple_types<char> >", 24, 32,
+     {{"struct std::_Container_base0 (base) (empty)", 0, 0, 0, 0},
+      {"union std::_String_val<struct std::_Simple_types<char> >::_Bxty _Bx", 0, 16, 0, 16},
+      {"size_type _Mysize", 16, 4, 16, 8}, {"size_type _Myres", 20, 4, 24, 8}}},
+    {"class zor::String", 24, 32, {{"class std::basic_string<char> (base)", 0, 24, 0, 32}}},
+    {"class std::vector<long long>", 12, 24,
+     {{"class std::_Compressed_pair<class std::allocator<long long>, class std::_Vector_val<struct "
+       "std::_Simple_types<long long> >, true> _Mypair",
+       0, 12, 0, 24}}},
+    {"class std::_Vector_val<struct std::_Simple_types<long long> >", 12, 24,
+     {{"struct std::_Container_base0 (base) (empty)", 0, 0, 0, 0}, {"pointer _Myfirst", 0, 4, 0, 8},
+      {"pointer _Mylast", 4, 4, 8, 8}, {"pointer _Myend", 8, 4, 16, 8}}},
     // The container frame: the entity base (table pointer, reference count), then parent,
-    // children, lock, prepared, active, name.
-    {"class IPluginContainer", 64, 120,
+    // children, lock (a recursive mutex of the standard library), prepared, active, name.
+    {"class IPluginContainer", 100, 168,
      {{"class IEntityObject (primary base)", 0, 8, 0, 16}, {"IPluginContainer * parent_", 8, 4, 16, 8},
       {"class std::vector<struct IPluginContainer::ChildEntry> children_", 12, 12, 24, 24},
-      {"class zor::ThreadLock lock_", 24, 24, 48, 40}, {"_Bool prepared_", 48, 1, 88, 1}, {"_Bool active_", 49, 1, 89, 1},
-      {"class zor::String name_", 52, 12, 96, 24}}},
+      {"class zor::ThreadLock lock_", 24, 48, 48, 80}, {"_Bool prepared_", 72, 1, 128, 1}, {"_Bool active_", 73, 1, 129, 1},
+      {"class zor::String name_", 76, 24, 136, 32}}},
 };
 
 struct Laid {
@@ -105,12 +124,14 @@ Dump ReadDump(const char* path) {
 // the dump; -1 when unknown.
 int SizeOf(std::string member, const Dump& dump, int pointer) {
     if (member.find("vftable pointer)") != std::string::npos) return pointer;
+    if (member.find(" (empty)") != std::string::npos) return 0;  // an empty base takes no room
     for (const char* base : {" (primary base)", " (base)"}) {
         const size_t at = member.find(base);
         if (at != std::string::npos) member = member.substr(0, at) + " base";  // the name stands last
     }
     std::string type = member.substr(0, member.rfind(' '));
     if (!type.empty() && type.back() == '*') return pointer;
+    if (type == "pointer" || type == "size_type") return pointer;  // the standard library's member types
     int count = 1;
     const size_t bracket = type.find('[');
     if (bracket != std::string::npos) {

@@ -1,11 +1,15 @@
 // Another module of the process that shares the string table service, written by another team
 // from the shared contract alone: its StringTable has two operations, LoadTable and GetString,
-// in this order and nothing before them. Loaded by file name; its own symbols stay inside.
+// in this order and nothing before them. It also throws, on request, what the client's modules
+// throw at each other. Loaded by file name; its own symbols stay inside.
+#include <cstddef>
 #include <map>
 #include <string>
 
 #include "event/Function.h"
+#include "plugin/IPluginContainer.h"
 #include "zor/Files.h"
+#include "zor/vector.h"
 
 #ifdef _WIN32
 #define PEER_API extern "C" __declspec(dllexport)
@@ -50,4 +54,32 @@ PEER_API void PeerRegisterService() { Registered(); }
 PEER_API bool PeerLoadTableBySlot(const char* table) { return Registered()->LoadTable(table); }
 PEER_API const char* PeerGetStringBySlot(const char* table, const char* key) {
     return Registered()->GetString(table, key).c_str();
+}
+
+namespace {
+struct Frame final : IPluginContainer {
+    const std::type_info& GetInterfaceType() const override { return typeid(Frame); }
+    void EntityHook() override {}
+    const GUID& GetContainerID() const override {
+        static const GUID id{1, 2, 3, {4}};
+        return id;
+    }
+};
+}  // namespace
+
+// Throws from this module: 0 std::out_of_range (zor::vector::at), 1 the frame's zor::String
+// (a failed typed lookup), 2 std::bad_alloc (an allocation the heap cannot give).
+PEER_API void PeerThrow(int kind) {
+    if (kind == 0) {
+        zor::vector<int> numbers;
+        numbers.push_back(1);
+        numbers.at(1);
+    } else if (kind == 1) {
+        Frame frame;
+        Frame* out = nullptr;
+        frame.QueryChildContainer(out, GUID{9, 9, 9, {9}}, true);
+    } else {
+        // A call of the allocation function (unlike a new-expression) is always made.
+        ::operator delete(::operator new(~size_t(0) - 4096));
+    }
 }

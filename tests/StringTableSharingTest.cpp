@@ -4,10 +4,14 @@
 // registered yet (CTest runs each on its own).
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "event/Function.h"
 #include "platform/Platform.h"
 #include "resource/StringTable.h"
 #include "zor/Files.h"
+#include "zor/String.h"
 
 namespace {
 
@@ -62,6 +66,27 @@ TEST(StringTableSharing, WeUseAnotherModulesServiceBySlot) {
     EXPECT_TRUE(shared->LoadTable("other"));  // through slot 0
     EXPECT_EQ(shared->GetString("other", "FiveElements_Wood"), "peer:other");
     peer.module = nullptr;  // the service lives in the peer: keep its code for the process
+}
+
+// What another module throws is caught here as its type: one C++ runtime, one standard library.
+TEST(ModuleBoundary, ExceptionsOfAnotherModuleAreCaughtAsTheirTypes) {
+    Peer peer;
+    ASSERT_NE(peer.module, nullptr) << platform::LastLoaderError();
+    auto raise = peer.Get<void (*)(int)>("PeerThrow");
+    try {
+        raise(0);
+        ADD_FAILURE() << "no out_of_range";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "invalid vector<T> subscript");
+    }
+    try {
+        raise(1);
+        ADD_FAILURE() << "no zor::String";
+    } catch (const zor::String& text) {
+        EXPECT_NE(text.find("]QueryChildContainer()["), std::string::npos) << text;
+    }
+    EXPECT_THROW(raise(2), std::bad_alloc);
+    peer.module = nullptr;  // thrown objects' tables live in the peer: keep its code
 }
 
 }  // namespace

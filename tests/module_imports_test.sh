@@ -3,9 +3,14 @@
 # every function and object QRN_DailyActivity.dll imports from ZorCore.dll, its name undecorated,
 # belongs to one of the operations the module may rely on (logging, trace and performance watch,
 # the Lua VM, strings, objects and locks, network buffers, files and the object registry).
-#   module_imports_test.sh MODULE_DLL
+# And every program and DLL of the build takes its standard library where the client's modules
+# do: no imported name has libc++'s namespace (std::__1, "@__1@std@@" decorated), and each name
+# imported from msvcp140.dll or one of its satellites is exported by that DLL (the system's, here
+# Wine's, in SYSTEM_DLLS).
+#   module_imports_test.sh MODULE_DLL SYSTEM_DLLS
 set -u
 module=$1
+system_dlls=$2
 fail() { echo "FAIL: $*"; exit 1; }
 command -v llvm-readobj-16 > /dev/null && command -v llvm-undname-16 > /dev/null || fail "llvm-16's tools are missing"
 
@@ -63,3 +68,34 @@ while read -r symbol; do
 done <<< "$symbols"
 [ $bad -eq 0 ] || fail "$bad of $count imports from ZorCore.dll"
 echo "$count imports from ZorCore.dll, each an operation of the core library's"
+
+# Every import of every program and DLL built: DLL, then name.
+bin=$(dirname "$module")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+files=0
+for f in "$bin"/*.dll "$bin"/*.exe; do
+  [ -f "$f" ] || continue
+  files=$((files + 1))
+  llvm-readobj-16 --coff-imports "$f" |
+    awk -v file="$(basename "$f")" '/^ *Name: / {dll = tolower($2)} /^ *Symbol: / {print file, dll, $2}'
+done > "$work/imports"
+libcxx=$(grep -F '@__1@std@@' "$work/imports" | head -5)
+[ -z "$libcxx" ] || fail "imports with libc++'s namespace: $libcxx"
+missing=0
+standard=0
+for dll in $(awk '$2 ~ /^msvcp140.*\.dll$/ {print $2}' "$work/imports" | sort -u); do
+  exports=$work/$dll.exports
+  real=$(find "$system_dlls" -maxdepth 1 -iname "$dll" | head -1)
+  [ -n "$real" ] || fail "$dll is not among the system's DLLs in $system_dlls"
+  llvm-readobj-16 --coff-exports "$real" | awk '/^ *Name: / {print $2}' | sort -u > "$exports"
+  while read -r file name; do
+    standard=$((standard + 1))
+    if ! grep -qxF -- "$name" "$exports"; then
+      echo "$file imports $name from $dll, which does not export it"
+      missing=$((missing + 1))
+    fi
+  done < <(awk -v dll="$dll" '$2 == dll {print $1, $3}' "$work/imports")
+done
+[ $missing -eq 0 ] || fail "$missing names imported from the standard library's DLLs are not exported by them"
+echo "$files programs and DLLs: no name of libc++'s, and all $standard imports from msvcp140*.dll exported by the system's DLLs"

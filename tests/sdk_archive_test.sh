@@ -45,6 +45,10 @@ fi
 (cd "$work/panel" && "$emulator" "$sdk/bin/qrn_host.exe" --config "$sdk/share/QRNDailyActivity" --plugin "$plugin" \
    activity_panel.session) > "$work/out" 2>&1 || fail "the panel session failed: $(tail -30 "$work/out")"
 tr -d '\r' < "$work/out" > "$work/out.txt"
+# Strings made by other modules: the parent's name (the host's), the service's interface (the
+# module's), the string table's text, written through the core library's WriteLog(std::string).
+grep -q "\[panel\] in PluginParent beside [a-z ]*qrn::IDailyActivity; water is $(printf '\xE6\xB0\xB4')$" "$work/out.txt" ||
+  fail "no panel line for the names: $(grep panel "$work/out.txt")"
 grep -q "\[panel\] data changed; counts: 2=3 5=1; tiers: 1 yes 2 no (tier 2: activity value 30 is below the 50 required)" \
   "$work/out.txt" || fail "no panel line for the data: $(grep panel "$work/out.txt")"
 grep -q "\[panel\] the server granted tier 1; .*tiers: 1 no (tier 1 was already taken" "$work/out.txt" ||

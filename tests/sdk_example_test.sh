@@ -39,6 +39,10 @@ exported=$(nm -D --defined-only "$module" | awk '{print $3}' | sort | tr '\n' ' 
 (cd "$work/panel" && "$work/sdk/bin/qrn_host" --config "$work/sdk/share/QRNDailyActivity" --plugin "$module" \
    activity_panel.session) > "$work/out" 2>&1 || fail "the panel session failed: $(tail -30 "$work/out")"
 grep -q "plugin $module loaded" "$work/out" || fail "no plugin loaded: $(head -5 "$work/out")"
+# Strings made by other modules: the parent's name (the host's), the service's interface (the
+# module's), the string table's text, written through the core library's WriteLog(std::string).
+grep -q "\[panel\] in PluginParent beside [a-z ]*qrn::IDailyActivity; water is $(printf '\xE6\xB0\xB4')$" "$work/out" ||
+  fail "no panel line for the names: $(grep panel "$work/out")"
 grep -q "\[panel\] data changed; counts: 2=3 5=1; tiers: 1 yes 2 no (tier 2: activity value 30 is below the 50 required)" "$work/out" ||
   fail "no panel line for the data: $(grep panel "$work/out")"
 grep -q "\[panel\] the server granted tier 1; .*tiers: 1 no (tier 1 was already taken" "$work/out" ||

@@ -44,6 +44,9 @@ int Transform(const char* in, const char* out) {
         XmlDocument::Scramble(&bytes[0], bytes.size());
         std::ofstream output(out, std::ios::binary | std::ios::trunc);
         output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        // Flushed before it is closed: a C runtime may drop the error of the flush that closing
+        // makes (Wine's does), but not that of a flush asked for.
+        output.flush();
         output.close();
         if (!output) {
             std::cerr << out << ": cannot be written\n";

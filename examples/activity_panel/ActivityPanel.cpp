@@ -11,6 +11,8 @@
 #include "DailyActivity/IDailyActivityRewardList.h"
 #include "hostapi/HostContainerIds.h"
 #include "plugin/PluginEntry.h"
+#include "resource/StringTable.h"
+#include "zor/Log.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ public:
         service_->OnDataChanged += zor::bind_n::bind(&ActivityPanel::OnDataChanged, this);
         service_->OnActivityRewardNotice += zor::bind_n::bind(&ActivityPanel::OnRewardNotice, this);
         service_->OnValue64Notice += zor::bind_n::bind(&ActivityPanel::OnValue64, this);
+        // Texts that other modules make: the tree's names and the string table's.
+        zor::WriteLog("[panel] in " + GetParentContainer()->GetContainerName() + " beside " +
+                      service_->GetInterfaceName() + "; water is " + GetCommonString("FiveElements_Water"));
         Show("started");
         return true;
     }

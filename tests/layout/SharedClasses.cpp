@@ -16,6 +16,7 @@
 #include "resource/StringTable.h"
 #include "zor/Lua.h"
 #include "zor/Object.h"
+#include "zor/String.h"
 #include "zor/vector.h"
 
 namespace layout {
@@ -89,7 +90,8 @@ struct ChunkTable {
 constexpr size_t kRecords = sizeof(GUID) + sizeof(NetMsgHead) + sizeof(NetMsgChunk) + sizeof(NetMsg) + sizeof(ChunkTable) +
                             sizeof(_DailyActivityKey) + sizeof(_ActivityReward) + sizeof(_SignInItemReward) +
                             sizeof(_SignInReward) + sizeof(zor::vector<__int64>) + sizeof(zor::vector<_SignInItemReward>) +
-                            sizeof(IPluginContainer);
+                            sizeof(IPluginContainer) + sizeof(std::string) + sizeof(zor::String) +
+                            sizeof(std::vector<__int64>);
 static_assert(kRecords > 0, "every record laid out");
 
 void MakeAll() {

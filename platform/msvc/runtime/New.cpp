@@ -11,15 +11,6 @@
 
 #define QRN_REPLACEABLE __attribute__((weak))
 
-namespace std {
-// std::nothrow itself comes with libc++.
-new_handler __cdecl get_new_handler() noexcept {
-    const new_handler handler = set_new_handler(nullptr);
-    set_new_handler(handler);
-    return handler;
-}
-}  // namespace std
-
 QRN_REPLACEABLE void* __cdecl operator new(size_t size) {
     if (size == 0) size = 1;
     for (;;) {

@@ -16,6 +16,5 @@ __declspec(dllimport) int __cdecl _callnewh(size_t size);
 namespace std {
 typedef void(__cdecl* new_handler)();
 __declspec(dllimport) new_handler __cdecl set_new_handler(new_handler handler) noexcept;
-new_handler __cdecl get_new_handler() noexcept;
 }  // namespace std
 #endif

@@ -4,6 +4,7 @@
 // correctly in another.
 #pragma once
 
+#include <eh.h>
 #include <vcruntime.h>
 
 #pragma pack(push, 8)
