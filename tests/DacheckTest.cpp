@@ -6,7 +6,9 @@
 
 #include "resource/XmlDocument.h"
 #include "tools/ConfigAdvice.h"
+#include "tools/ConfigCompare.h"
 #include "tools/ConfigPage.h"
+#include "tools/ConfigSarif.h"
 #include "tools/ConfigSource.h"
 #include "zor/Log.h"
 
@@ -143,14 +145,15 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "<Config><DailyActivity><A Type='1' CompleteNum='1' RewardScore='100'/></DailyActivity><ActivityReward>\n"
         "<T Index='1' ActivityValue='10' RewardItemTemplateID='7'/>\n"
         "<T Index='2' ActivityValue='20' RewardMoney='-50' RewardBindMoney='-1' RewardItemTemplateID='7' RewardItemNum='-2'/>\n"
-        "<T Index='3' ActivityValue='30' RewardMoney='5' RewardItemTemplateID='7'/>\n"
+        "<T Index='3' ActivityValue='30' RewardMoney='5' RewardItemTemplateID='7, 0'/>\n"
         "<T Index='4' ActivityValue='40' RewardMoney='5'/>\n"
         "<T Index='5' ActivityValue='50' RewardBindMoney='5' RewardItemTemplateID='7'/>"
         "<T Index='6' ActivityValue='60' RewardItemTemplateID=',,'/>\n"
         "</ActivityReward><SignInReward>\n"
         "<R Index='1' SignInNum='1'/>\n"
         "<R Index='2' SignInNum='2'><I RewardType='3' RewardValue='4' RewardItemNum='1'/>"
-        "<I RewardType='1' RewardValue='4' RewardItemTemplateID='9' RewardItemNum='1'/></R>\n"
+        "<I RewardType='1' RewardValue='4' RewardItemTemplateID='9' RewardItemNum='1'/>"
+        "<I RewardType='3' RewardItemTemplateID='00' RewardItemNum='1'/></R>\n"
         "</SignInReward></Config>\n");
     EXPECT_EQ(r.Lines(), (Lines{
         "2:1: tier 1 gives nothing: no money, no bound money, and 0 of its items (RewardItemNum) [gives-nothing]",
@@ -158,6 +161,8 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "3:1: tier 2 gives a negative amount of bound money: -1 [negative]",
         "3:1: tier 2 gives a negative number of items: -2 [negative]",
         "4:1: tier 3 lists items but gives 0 of them: RewardItemNum is 0 [count-zero]",
+        "4:49: RewardItemTemplateID `7, 0` lists the item id 0, which names no item: the module keeps it as an item of the "
+        "tier [item-zero]",
         "5:1: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out [dropped]",
         "6:1: tier 5 lists items but gives 0 of them: RewardItemNum is 0 [count-zero]",
         "6:1: tier 5 can never be claimed: only tiers 1..4 can [never-claimable]",
@@ -168,6 +173,7 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "9:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemTemplateID 9 is not used "
         "[kind-mismatch]",
         "9:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemNum 1 is not used [kind-mismatch]",
+        "9:177: item 2 of sign-in reward 2 gives the item id 0 (RewardItemTemplateID `00`), which names no item [item-zero]",
     }));
 }
 
@@ -358,6 +364,132 @@ TEST(DacheckPage, ErrorsDetailsAndText) {
     EXPECT_NE(explained.str().find("<span class=\"detail\">(role values 34..37)</span>"), std::string::npos);
     EXPECT_NE(page.find("<title>Daily activity configuration: a&amp;b &lt;c&gt;.xml</title>"), std::string::npos);
     EXPECT_EQ(dacheck::Escape("&<>\"'"), "&amp;&lt;&gt;&quot;&#39;");
+}
+
+// What a new configuration changes for players against an old one: each case edits the base
+// (both sides, or the new one alone) and lists the changes as "row:column: message [kind]" (a
+// place of the old file for what is gone), in their order, with the exit status they give.
+TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
+    const std::string base =
+        "<Config>\n"
+        "<DailyActivity>\n"
+        "<A Type='1' CompleteNum='1' RewardScore='40'/>\n"
+        "<A Type='2' CompleteNum='3' RewardScore='60'/>\n"
+        "</DailyActivity>\n"
+        "<ActivityReward>\n"
+        "<T Index='1' ActivityValue='30' RewardMoney='100' RewardBindMoney='50' RewardItemTemplateID='7,8' RewardItemNum='1'/>\n"
+        "<T Index='2' ActivityValue='90' RewardItemTemplateID='9' RewardItemNum='2'/>\n"
+        "</ActivityReward>\n"
+        "<SignInReward>\n"
+        "<R Index='1' SignInNum='3'><I RewardType='3' RewardItemTemplateID='200' RewardItemNum='1'/>"
+        "<I RewardType='1' RewardValue='500'/></R>\n"
+        "</SignInReward>\n"
+        "</Config>\n";
+    using Edits = std::vector<std::pair<std::string, std::string>>;
+    auto edit = [](std::string text, const Edits& edits) {
+        for (const auto& e : edits) {
+            const size_t at = text.find(e.first);
+            EXPECT_NE(at, std::string::npos) << e.first;
+            if (at != std::string::npos) text.replace(at, e.first.size(), e.second);
+        }
+        return text;
+    };
+    const std::string t2 = "<T Index='2' ActivityValue='90'", a2 = "<A Type='2' CompleteNum='3' RewardScore='60'/>\n";
+    const std::string day = "a whole day now gives ";
+    struct Case {
+        const char* what;
+        Edits both, after;
+        Lines changes;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"nothing a player notices",
+         {},
+         {{"<A Type='1' CompleteNum='1' RewardScore='40'/>\n" + a2, a2 + "<!-- moved -->  <A  RewardScore='40' Type='1'\n CompleteNum='1'/>\n"}},
+         {},
+         dacheck::kNoChange},
+        {"a tier's value within the day", {}, {{t2, "<T Index='2' ActivityValue='95'"}},
+         {"8:1: tier 2 now needs 95 activity value instead of 90 [tier]"}, dacheck::kChanges},
+        {"a tier's value at the day's maximum stays claimable", {}, {{t2, "<T Index='2' ActivityValue='100'"}},
+         {"8:1: tier 2 now needs 100 activity value instead of 90 [tier]"}, dacheck::kChanges},
+        {"a tier lifted above the day", {}, {{t2, "<T Index='2' ActivityValue='101'"}},
+         {"8:1: tier 2 can no longer be claimed: it needs 101 activity value, more than the 100 a whole day gives [unreachable]",
+          "8:1: tier 2 now needs 101 activity value instead of 90 [tier]"},
+         dacheck::kUnreachable},
+        {"a row gone lowers the day under a tier", {}, {{a2, ""}},
+         {"7:1: tier 2 can no longer be claimed: it needs 90 activity value, more than the 40 a whole day gives [unreachable]",
+          "3:1: " + day + "40 activity value instead of 100 (every listed completion count reached) [day-maximum]",
+          "old 4:1: activity row removed: Type 2 at 3 completions gave 60 activity value [row]"},
+         dacheck::kUnreachable},
+        {"a row raised brings a tier within the day", {{t2, "<T Index='2' ActivityValue='120'"}},
+         {{"RewardScore='60'", "RewardScore='80'"}},
+         {"8:1: tier 2 can now be claimed (it needs 120 activity value, within the 120 a whole day gives); before, it needs "
+          "120 activity value, more than the 100 a whole day gives [reachable]",
+          "3:1: " + day + "120 activity value instead of 100 (every listed completion count reached) [day-maximum]",
+          "4:1: Type 2 at 3 completions now gives 80 activity value instead of 60 [row]"},
+         dacheck::kChanges},
+        {"what a tier gives", {},
+         {{"RewardMoney='100' RewardBindMoney='50' RewardItemTemplateID='7,8' RewardItemNum='1'",
+           "RewardMoney='150' RewardBindMoney='60' RewardItemTemplateID='7,0' RewardItemNum='3'"}},
+         {"7:1: tier 1 now gives 150 money instead of 100 [tier]", "7:1: tier 1 now gives 60 bound money instead of 50 [tier]",
+          "7:1: tier 1 now gives items 7, 0 instead of 7, 8 [tier]", "7:1: tier 1 now gives 3 of its items instead of 1 [tier]"},
+         dacheck::kChanges},
+        {"tiers added and removed", {},
+         {{"<T Index='2' ActivityValue='90' RewardItemTemplateID='9' RewardItemNum='2'/>",
+           "<T Index='3' ActivityValue='50' RewardItemTemplateID='9' RewardItemNum='2'/><T Index='5' ActivityValue='10' "
+           "RewardItemTemplateID='9' RewardItemNum='2'/>"}},
+         {"old 8:1: tier 2 removed: it needs 90 activity value; gives 0 money, 0 bound money, 2 of items 9; players could "
+          "claim it and cannot now [unreachable]",
+          "8:1: tier 3 added: it needs 50 activity value; gives 0 money, 0 bound money, 2 of items 9; players can claim it "
+          "[reachable]",
+          "8:77: tier 5 added: it needs 10 activity value; gives 0 money, 0 bound money, 2 of items 9; it can never be "
+          "claimed: only tiers 1..4 can be claimed [tier]"},
+         dacheck::kUnreachable},
+        {"sign-ins beyond the month", {}, {{"SignInNum='3'", "SignInNum='32'"}},
+         {"11:1: sign-in reward 1 can no longer be claimed: it needs 32 sign-ins, and a month counts at most 31 [unreachable]",
+          "11:1: sign-in reward 1 now needs 32 sign-ins instead of 3 [sign-in]"},
+         dacheck::kUnreachable},
+        {"sign-in items changed, removed and added", {},
+         {{"RewardItemNum='1'/><I RewardType='1' RewardValue='500'/>",
+           "RewardItemNum='5'/><I RewardType='2' RewardValue='500'/>"},
+          {"<R Index='1' SignInNum='3'><I RewardType='3' RewardItemTemplateID='200' RewardItemNum='5'/>",
+           "<R Index='1' SignInNum='3'><I RewardType='3' RewardItemTemplateID='201' RewardItemNum='5'/>"}},
+         {"11:28: item 0 of sign-in reward 1 now gives 5 of item 201 instead of 1 of item 200 [sign-in]",
+          "11:92: item 1 of sign-in reward 1 now gives 500 of RewardType 2 instead of 500 of RewardType 1 [sign-in]"},
+         dacheck::kChanges},
+        {"a sign-in item gone, another new", {},
+         {{"<I RewardType='1' RewardValue='500'/></R>", "</R><R Index='2' SignInNum='4'><I RewardType='0' RewardValue='9'/></R>"}},
+         {"old 11:92: item 1 of sign-in reward 1 removed: it gave 500 of RewardType 1; players could claim it and cannot now "
+          "[unreachable]",
+          "11:96: sign-in reward 2 added: it needs 4 sign-ins and gives 1 items [reachable]"},
+         dacheck::kUnreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reviewed before = Review(edit(base, c.both));
+        const Reviewed after = Review(edit(edit(base, c.both), c.after));
+        ASSERT_TRUE(before.clean && after.clean);
+        const std::vector<dacheck::Change> changes = dacheck::Compare({&before.config, &before.places, true},
+                                                                       {&after.config, &after.places, true}, dacheck::Names());
+        Lines lines;
+        for (const dacheck::Change& ch : changes) {
+            const dacheck::Place& at = ch.place.row ? ch.place : ch.oldPlace;
+            lines.push_back(std::string(ch.place.row ? "" : "old ") + std::to_string(at.row) + ":" + std::to_string(at.column) +
+                            ": " + ch.message + " [" + ch.kind + "]");
+        }
+        EXPECT_EQ(lines, c.changes);
+        EXPECT_EQ(dacheck::CompareStatus(changes), c.status);
+    }
+}
+
+// SARIF's texts are JSON strings of valid UTF-8, whatever the file's bytes.
+TEST(DacheckSarif, TextsAreValidJson) {
+    EXPECT_EQ(dacheck::JsonText("a\"b\\c\n\t\x01\x1F\x7F"), "a\\\"b\\\\c\\u000A\\u0009\\u0001\\u001F\\u007F");
+    EXPECT_EQ(dacheck::JsonText("\xE6\xB0\xB4 \xF0\x9F\x98\x80"), "\xE6\xB0\xB4 \xF0\x9F\x98\x80");  // kept as they are
+    // GBK bytes, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF: each byte U+FFFD.
+    EXPECT_EQ(dacheck::JsonText("\xC4\xE3|\xE6\xB0|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|"
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

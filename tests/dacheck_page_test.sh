@@ -178,4 +178,22 @@ sed 's|</body>|<script>(function () {\
 day=$(attribute day "$out/lines.day.dom")
 [ "$day" -ge 49 ] && [ "$day" -le 51 ] || fail "the day's line stands at $day% of the axis, not 50%"
 
+# A change: the new file drawn with each change marked at its line with what it was, and the
+# tier axis with the old and the new day's most and what each tier needed before.
+mkdir -p "$out/changed/config"
+cp -r "$src/config/DailyActivity" "$src/config/StringTable" "$out/changed/config/"
+sed -i -e 's|<Tier Index="4" ActivityValue="120"|<Tier Index="4" ActivityValue="700"|' \
+       -e 's|<Activity Type="22" CompleteNum="1" RewardScore="10"/>|&<Activity Type="22" CompleteNum="2" RewardScore="5"/>|' \
+  "$out/changed/config/DailyActivity/Config.xml"
+"$dacheck" --compare "$src" "$out/changed" --html "$out/change.html" > "$out/change.txt"; [ $? -eq 4 ] || fail "the change: $?"
+render change
+has_sections change verdict changes activity tiers signin file
+[ "$(attribute links "$out/change.dom")" = "4/4" ] || fail "change links $(attribute links "$out/change.dom")"
+grep -q 'id="day-maximum"[^>]*><span>a whole day: 675</span>' "$out/change.dom" || fail "no new day on the axis"
+grep -q 'id="old-day-maximum"[^>]*><span>before: 670</span>' "$out/change.dom" || fail "no old day on the axis"
+grep -q '<span class="value">700 (was 120)</span>' "$out/change.dom" || fail "tier 4's old value not shown"
+grep -q 'class="line marked changed" id="line-96"' "$out/change.dom" || fail "tier 4's line not marked"
+grep -q 'tier 4 now needs 700 activity value instead of 120 — was: 120 activity value</span>' "$out/change.dom" ||
+  fail "what tier 4 was is not beside its line"
+
 echo "dacheck pages: ok (pictures in $out)"

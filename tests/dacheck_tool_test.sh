@@ -120,6 +120,71 @@ dacheck --strict "$dir/game" > "$dir/out"; [ $? -eq 1 ] || fail "--strict passed
 grep -q "2 pieces of advice (1 more marked intended): the module loads it; --strict fails on the advice.$" "$dir/out" ||
   fail "strict: $(tail -1 "$dir/out")"
 
+# A change for review: what players notice, one line each at its place in the new file; a
+# reordered attribute, a comment and blanks are none. Exit status 3 for changes, 4 when a reward
+# becomes unreachable (listed first), 0 for none, 1 when the new file does not load.
+mkdir -p "$dir/old/config" "$dir/new/config"
+cp -r "$sample/config/DailyActivity" "$sample/config/StringTable" "$dir/old/config/"
+cp -r "$sample/config/DailyActivity" "$sample/config/StringTable" "$dir/new/config/"
+new=$dir/new/config/DailyActivity/Config.xml
+sed -i -e 's|<Tier Index="3" ActivityValue="80"|<Tier Index="3" ActivityValue="90"|' \
+       -e 's|RewardItemTemplateID="200100003" RewardItemNum="5"|RewardItemTemplateID="200100003" RewardItemNum="6"|' \
+       -e 's|<Activity Type="22" CompleteNum="1" RewardScore="10"/>|&\n  <!-- new -->  <Activity Type="22" CompleteNum="2" RewardScore="5"/>|' \
+       -e 's|<Activity Type="0" CompleteNum="1" RewardScore="10"/>|<Activity RewardScore="10"  Type="0" CompleteNum="1"/>|' "$new"
+dacheck --compare "$dir/old" "$dir/new" --sarif "$dir/changes.sarif" > "$dir/out"; status=$?
+[ $status -eq 3 ] || fail "changes gave $status: $(cat "$dir/out")"
+{
+  echo "$new:8:9: change: a whole day now gives 675 activity value instead of 670 (every listed completion count reached) [day-maximum]"
+  echo "$new:89:17: change: activity row added: Type 22 (节日活动) at 2 completions gives 5 activity value [row]"
+  echo "$new:96:9: change: tier 3 now needs 90 activity value instead of 80 [tier]"
+  echo "$new:112:13: change: item 1 of sign-in reward 3 now gives 6 of item 200100003 instead of 5 [sign-in]"
+  echo "$new: 4 changes for players against $dir/old/config/DailyActivity/Config.xml."
+} > "$dir/expected"
+diff "$dir/expected" "$dir/out" > /dev/null || fail "changes: $(diff "$dir/expected" "$dir/out")"
+sed -i 's|<Tier Index="4" ActivityValue="120"|<Tier Index="4" ActivityValue="700"|' "$new"
+dacheck --compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 4 ] || fail "an unreachable tier gave $?"
+head -1 "$dir/out" | grep -q "^$new:97:9: change: tier 4 can no longer be claimed: it needs 700 activity value, more than the 675 a whole day gives \[unreachable\]$" ||
+  fail "unreachable first: $(cat "$dir/out")"
+dacheck --compare "$dir/old" "$dir/old" > "$dir/out"; [ $? -eq 0 ] || fail "no change gave $?"
+grep -q ": no change for players against " "$dir/out" || fail "no change: $(cat "$dir/out")"
+sed -i 's|<Activity Type="1" CompleteNum="1"|<Activity Type="99" CompleteNum="1"|' "$new"
+dacheck --compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 1 ] || fail "a new file that does not load gave $?"
+grep -q "error: The value of Type is invalid" "$dir/out" && grep -q "the module would not start with it; compared as far as it loads." "$dir/out" &&
+  grep -q "activity row removed: Type 1 (.*) at 1 completions gave 5 activity value \[row\]" "$dir/out" || fail "not loading: $(cat "$dir/out")"
+dacheck --compare "$dir/old" 2> /dev/null; [ $? -eq 2 ] || fail "--compare with one folder is not 2"
+dacheck --compare "$dir/old" "$dir/new" --strict 2> /dev/null; [ $? -eq 2 ] || fail "--compare --strict is not 2"
+
+# The findings as SARIF, parsed: each with its rule, level, text, file, line and column; a
+# change with what it was and its old place.
+cat > "$dir/sarif.py" <<'PY'
+import json, sys
+log = json.load(open(sys.argv[1], encoding="utf-8"))
+assert log["version"] == "2.1.0", log["version"]
+run = log["runs"][0]
+assert run["tool"]["driver"]["name"] == "dacheck"
+def where(r):
+    region = r["locations"][0]["physicalLocation"]["region"]
+    return (r["ruleId"], r["level"], region["startLine"], region["startColumn"])
+found = [where(r) for r in run["results"]]
+if sys.argv[2] == "changes":
+    assert found == [("change/day-maximum", "note", 8, 9), ("change/row", "note", 89, 17),
+                     ("change/tier", "note", 96, 9), ("change/sign-in", "note", 112, 13)], found
+    tier = run["results"][2]
+    assert tier["message"]["text"] == "tier 3 now needs 90 activity value instead of 80"
+    assert tier["properties"]["was"] == "80 activity value"
+    assert tier["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].endswith("new/config/DailyActivity/Config.xml")
+    old = tier["relatedLocations"][0]["physicalLocation"]
+    assert old["artifactLocation"]["uri"].endswith("old/config/DailyActivity/Config.xml") and old["region"]["startLine"] == 95
+else:
+    assert found == [("repeated", "warning", 3, 1), ("never-claimable", "warning", 7, 1)], found
+    assert run["results"][1]["properties"]["detail"].startswith("the game records tiers 1..4")
+assert {r["id"] for r in run["tool"]["driver"]["rules"]} == {f[0] for f in found}
+PY
+python3 "$dir/sarif.py" "$dir/changes.sarif" changes || fail "the SARIF log of changes: $(cat "$dir/changes.sarif")"
+"$program" --sarif - "$dir/game" > "$dir/findings.sarif" 2> "$dir/err"
+python3 "$dir/sarif.py" "$dir/findings.sarif" advice || fail "advice as SARIF: $(cat "$dir/findings.sarif")"
+grep -q "2 pieces of advice (1 more marked intended): the module loads it." "$dir/err" || fail "report beside SARIF: $(cat "$dir/err")"
+
 dacheck "" 2> "$dir/err"; [ $? -eq 2 ] || fail "an empty GAME_DIR was checked"
 if [ -w /dev/full ]; then
   "$program" "$sample" > /dev/full 2> "$dir/err"; [ $? -eq 1 ] || fail "a lost report passed"

@@ -296,6 +296,10 @@ private:
                     Add("number", "RewardItemTemplateID " + Quote(trimmed) + " lies beyond the 64-bit range: the module reads " +
                                       Str(read),
                         PlaceOfNode(a));
+                } else if (read == 0) {
+                    Add("item-zero", "RewardItemTemplateID " + Quote(text) + " lists the item id 0, which names no item: " +
+                                         "the module keeps it as an item of the tier",
+                        PlaceOfNode(a));
                 }
                 continue;
             }
@@ -345,7 +349,14 @@ private:
         Number(e, "RewardItemNum", count, "takes 0");
         const std::string item = "item " + Str(position) + " of " + reward;
         if (type == 3) {
-            if (id == 0) Add("kind-mismatch", item + " is an item (" + names_.Kind(3) + ") without RewardItemTemplateID", PlaceOfNode(e));
+            const TiXmlAttribute* written = Find(e, "RewardItemTemplateID");
+            if (id == 0 && written && IsPlainDecimal(Trim(written->ValueStr()))) {
+                Add("item-zero", item + " gives the item id 0 (RewardItemTemplateID " + Quote(written->ValueStr()) +
+                                     "), which names no item",
+                    PlaceOfNode(written));
+            } else if (id == 0) {
+                Add("kind-mismatch", item + " is an item (" + names_.Kind(3) + ") without RewardItemTemplateID", PlaceOfNode(e));
+            }
             if (value != 0) {
                 Add("kind-mismatch", item + " is an item (" + names_.Kind(3) + "), so its RewardValue " + Str(value) + " is not used",
                     PlaceOfNode(e));

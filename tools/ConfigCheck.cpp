@@ -1,16 +1,24 @@
 // dacheck: reads a daily activity configuration through the module's own loader and prints its
-// three tables, or every problem with the file, line and column where it stands.
+// three tables, or every problem with the file, line and column where it stands; or lists what a
+// new configuration changes for players against an old one.
 //
-//   dacheck [--strict] [--explain] [--html PAGE] [GAME_DIR]
+//   dacheck [--strict] [--explain] [--html PAGE] [--sarif FILE] [GAME_DIR]
 //       reads GAME_DIR/config/DailyActivity/Config.xml (GAME_DIR: "."); --html also writes PAGE,
-//       a page it made before or a new file; --explain adds the claim rules' own terms to advice
+//       a page it made before or a new file; --explain adds the claim rules' own terms to advice;
+//       --sarif writes every finding as a SARIF log to FILE ("-": standard output, instead of
+//       the text report)
+//   dacheck --compare OLD_DIR NEW_DIR [--explain] [--html PAGE] [--sarif FILE]
+//       every change a player would notice, one line each at its place in the new file (what is
+//       gone, at its place in the old one), rewards that can no longer be claimed first
 //
 // Besides the module's own errors and warning it advises designers of what the module takes
 // without a word but is likely a mistake, and of what the claim rules will do with the file
 // (tools/ConfigAdvice.h). A piece of advice marked intended in the file is not shown.
 // Exit status: 0 when the file loads (advice allowed, unless --strict), 1 when it does not (or
 // advice with --strict), or cannot be read, or the report or the page could not be written; 2
-// for a wrong command line or a PAGE it will not write over.
+// for a wrong command line or a PAGE it will not write over. With --compare: 0 no change for
+// players, 3 changes, 4 changes of which one makes a reward that could be claimed unreachable;
+// 1 when either file cannot be read or the new one does not load (compared as far as it loads).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -25,7 +33,9 @@
 #include "dailyactivity/DailyActivityConfig.h"
 #include "platform/Platform.h"
 #include "tools/ConfigAdvice.h"
+#include "tools/ConfigCompare.h"
 #include "tools/ConfigPage.h"
+#include "tools/ConfigSarif.h"
 #include "tools/ConfigSource.h"
 #include "zor/Files.h"
 #include "zor/Log.h"
@@ -38,11 +48,14 @@ struct Options {
     bool strict = false;
     bool explain = false;
     std::string page;
+    std::string sarif;  // "-": standard output
     std::string dir = ".";
+    std::string oldDir;  // with --compare
 };
 
 int Usage() {
-    std::cerr << "usage: dacheck [--strict] [--explain] [--html PAGE] [GAME_DIR]\n";
+    std::cerr << "usage: dacheck [--strict] [--explain] [--html PAGE] [--sarif FILE] [GAME_DIR]\n"
+                 "       dacheck --compare OLD_DIR NEW_DIR [--explain] [--html PAGE] [--sarif FILE]\n";
     return 2;
 }
 
@@ -171,6 +184,88 @@ std::string PageProblem(const std::string& page, const std::string& config) {
     return std::string();
 }
 
+// One configuration as the module loads it, with its review.
+struct Checked {
+    std::string file;
+    std::string unreadable;  // why it cannot be read as a configuration, or ""
+    dacheck::SourceText source;
+    DailyActivityConfig config;
+    DailyActivityConfig::Places places;
+    bool clean = false;
+    dacheck::Review review;
+};
+
+void Load(const std::string& dir, const dacheck::Names& names, Checked& out) {
+    out.file = Join(dir, zor::ToNativeFileName(DailyActivityConfig::FileName().c_str()));
+    out.unreadable = InputProblem(out.file);
+    if (!out.unreadable.empty()) return;
+    std::string bytes;
+    ReadAll(out.file, bytes);
+    out.source = dacheck::ReadSource(std::move(bytes));
+    std::vector<DailyActivityConfig::Problem> problems;
+    {
+        zor::LogCapture quiet;  // every problem is reported, with its place
+        out.clean = out.config.LoadConfigFile(out.file, &problems, &out.places);
+    }
+    out.review = dacheck::ReviewFile(out.source, problems, out.clean, out.config, out.places, names);
+}
+
+void Report(std::ostream& out, const Checked& checked, const dacheck::Note& note, bool explain) {
+    out << checked.file << ":" << note.place.row << ":" << note.place.column << ": "
+        << (note.error ? "error: " : "warning: ") << note.message;
+    if (explain && !note.detail.empty()) out << " (" << note.detail << ")";
+    if (!note.kind.empty()) out << " [" << note.kind << "]";
+    out << "\n";
+}
+
+dacheck::Finding FindingOf(const Checked& checked, const dacheck::Note& note) {
+    dacheck::Finding f;
+    f.rule = note.error ? "load-error" : note.kind.empty() ? "module-warning" : note.kind;
+    f.level = note.error ? "error" : "warning";
+    f.message = note.message;
+    f.file = checked.file;
+    f.line = note.place.row;
+    f.column = note.place.column;
+    f.detail = note.detail;
+    return f;
+}
+
+// The findings of a file that cannot be read.
+dacheck::Finding Unreadable(const Checked& checked) {
+    dacheck::Finding f;
+    f.rule = "unreadable";
+    f.level = "error";
+    f.message = checked.unreadable;
+    f.file = checked.file;
+    return f;
+}
+
+// Writes the SARIF log to options.sarif; false when it could not be written.
+bool WriteFindings(const Options& options, const std::vector<dacheck::Finding>& findings) {
+    if (options.sarif == "-") {
+        dacheck::WriteSarif(std::cout, findings);
+        return true;
+    }
+    std::ofstream out(fs::u8path(options.sarif), std::ios::binary | std::ios::trunc);
+    if (out) dacheck::WriteSarif(out, findings);
+    out.flush();
+    out.close();
+    if (!out) {
+        std::cerr << "dacheck: the findings could not be written to " << options.sarif << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool WritePageFile(const std::string& page, const dacheck::PageInput& input) {
+    std::ofstream out(fs::u8path(page), std::ios::binary | std::ios::trunc);
+    if (out) dacheck::WritePage(out, input);
+    out.flush();
+    out.close();
+    if (!out) std::cerr << "dacheck: the page " << page << " could not be written\n";
+    return static_cast<bool>(out);
+}
+
 int Check(const Options& options) {
     const std::string file = Join(options.dir, zor::ToNativeFileName(DailyActivityConfig::FileName().c_str()));
     if (!options.page.empty()) {
@@ -180,66 +275,52 @@ int Check(const Options& options) {
             return 2;
         }
     }
-    const std::string unreadable = InputProblem(file);
-    if (!unreadable.empty()) {
-        std::cout << file << ": error: " << unreadable << "\n";
-        std::cout << file << ": nothing read: the module would not start with it.\n";
-        return 1;
-    }
-    std::string bytes;
-    ReadAll(file, bytes);
-    const dacheck::SourceText source = dacheck::ReadSource(std::move(bytes));
+    // With the findings on standard output, the text report goes to standard error.
+    std::ostream& text = options.sarif == "-" ? std::cerr : std::cout;
     dacheck::Names names;
     names.Load(options.dir);
-
-    DailyActivityConfig config;
-    std::vector<DailyActivityConfig::Problem> problems;
-    DailyActivityConfig::Places places;
-    bool clean;
-    {
-        zor::LogCapture quiet;  // every problem is printed below, with its place
-        clean = config.LoadConfigFile(file, &problems, &places);
+    Checked checked;
+    Load(options.dir, names, checked);
+    if (!checked.unreadable.empty()) {
+        text << file << ": error: " << checked.unreadable << "\n";
+        text << file << ": nothing read: the module would not start with it.\n";
+        if (!options.sarif.empty()) WriteFindings(options, {Unreadable(checked)});
+        return 1;
     }
-    const dacheck::Review report = dacheck::ReviewFile(source, problems, clean, config, places, names);
+    const dacheck::Review& report = checked.review;
     size_t errors = 0, advice = 0;
+    std::vector<dacheck::Finding> findings;
     for (const dacheck::Note& note : report.notes) {
         (note.error ? errors : advice) += 1;
-        std::cout << file << ":" << note.place.row << ":" << note.place.column << ": "
-                  << (note.error ? "error: " : "warning: ") << note.message;
-        if (options.explain && !note.detail.empty()) std::cout << " (" << note.detail << ")";
-        if (!note.kind.empty()) std::cout << " [" << note.kind << "]";
-        std::cout << "\n";
+        Report(text, checked, note, options.explain);
+        findings.push_back(FindingOf(checked, note));
     }
 
     if (!options.page.empty()) {
         dacheck::PageInput input;
         input.fileName = file;
-        input.source = source;
-        input.loads = clean;
+        input.source = checked.source;
+        input.loads = checked.clean;
         input.strict = options.strict;
         input.explain = options.explain;
         input.notes = report.notes;
         input.silenced = report.silenced;
-        input.config = &config;
-        input.places = &places;
+        input.config = &checked.config;
+        input.places = &checked.places;
         input.names = &names;
-        std::ofstream out(fs::u8path(options.page), std::ios::binary | std::ios::trunc);
-        if (out) dacheck::WritePage(out, input);
-        out.close();
-        if (!out) {
-            std::cerr << "dacheck: the page " << options.page << " could not be written\n";
-            return 1;
-        }
+        if (!WritePageFile(options.page, input)) return 1;
     }
+    if (!options.sarif.empty() && !WriteFindings(options, findings)) return 1;
 
-    if (clean) PrintTables(config, names);
+    const DailyActivityConfig& config = checked.config;
+    if (checked.clean && options.sarif != "-") PrintTables(config, names);
     std::string summary = file + ": " + Plural(config.DailyActivities().size(), "row", "rows") + ", " +
                           Plural(config.ActivityRewards().size(), "tier", "tiers") + ", " +
                           Plural(config.SignInRewards().size(), "sign-in reward", "sign-in rewards") + ", " +
                           Plural(advice, "piece of advice", "pieces of advice");
     if (report.silenced > 0) summary += " (" + std::to_string(report.silenced) + " more marked intended)";
     int status = 0;
-    if (!clean) {
+    if (!checked.clean) {
         summary += ", " + Plural(errors, "error", "errors") + ": the module would not start with it (it stops at the first).";
         status = 1;
     } else if (options.strict && advice > 0) {
@@ -248,24 +329,131 @@ int Check(const Options& options) {
     } else {
         summary += ": the module loads it.";
     }
-    std::cout << summary << "\n";
+    text << summary << "\n";
     return status;
+}
+
+// dacheck --compare: what the new configuration changes for players.
+int CompareDirs(const Options& options) {
+    dacheck::Names names;
+    names.Load(options.dir);
+    Checked before, after;
+    Load(options.oldDir, names, before);
+    Load(options.dir, names, after);
+    if (!options.page.empty()) {
+        const std::string problem = PageProblem(options.page, after.file);
+        const std::string old = PageProblem(options.page, before.file);
+        if (!problem.empty() || !old.empty()) {
+            std::cerr << "dacheck: " << (problem.empty() ? old : problem) << "\n";
+            return 2;
+        }
+    }
+    std::ostream& text = options.sarif == "-" ? std::cerr : std::cout;
+    std::vector<dacheck::Finding> findings;
+    int status = dacheck::kNoChange;
+    // A file that does not load is said to be so, with its errors; it is compared as far as it
+    // loads (a file that cannot be read, as an empty one).
+    for (const Checked* side : {&before, &after}) {
+        if (!side->unreadable.empty()) {
+            text << side->file << ": error: " << side->unreadable << "\n";
+            findings.push_back(Unreadable(*side));
+            status = 1;
+            continue;
+        }
+        if (side->clean) continue;
+        for (const dacheck::Note& note : side->review.notes) {
+            if (!note.error) continue;
+            Report(text, *side, note, options.explain);
+            findings.push_back(FindingOf(*side, note));
+        }
+        text << side->file << ": the module would not start with it; compared as far as it loads.\n";
+        if (side == &after) status = 1;
+    }
+
+    const dacheck::ConfigSide oldSide{&before.config, &before.places, before.clean};
+    const dacheck::ConfigSide newSide{&after.config, &after.places, after.clean};
+    const std::vector<dacheck::Change> changes = dacheck::Compare(oldSide, newSide, names);
+    size_t unreachable = 0;
+    for (const dacheck::Change& change : changes) {
+        const bool gone = change.place.row == 0;
+        const std::string& file = gone ? before.file : after.file;
+        const dacheck::Place& at = gone ? change.oldPlace : change.place;
+        text << file << ":" << at.row << ":" << at.column << ": change: " << change.message;
+        if (options.explain && !change.detail.empty()) text << " (" << change.detail << ")";
+        text << " [" << change.kind << "]\n";
+        if (change.kind == "unreachable") ++unreachable;
+        dacheck::Finding f;
+        f.rule = "change/" + change.kind;
+        f.level = change.kind == "unreachable" ? "warning" : "note";
+        f.message = change.message;
+        f.file = file;
+        f.line = at.row;
+        f.column = at.column;
+        f.detail = change.detail;
+        f.was = change.was;
+        if (!gone) {
+            f.oldFile = before.file;
+            f.oldLine = change.oldPlace.row;
+            f.oldColumn = change.oldPlace.column;
+        }
+        findings.push_back(f);
+    }
+
+    if (!options.page.empty()) {
+        dacheck::PageInput input;
+        input.fileName = after.file;
+        input.source = after.source;
+        input.loads = after.clean;
+        input.explain = options.explain;
+        for (const dacheck::Note& note : after.review.notes) {
+            if (note.error) input.notes.push_back(note);
+        }
+        input.config = &after.config;
+        input.places = &after.places;
+        input.names = &names;
+        input.compare = &changes;
+        input.oldFileName = before.file;
+        input.oldConfig = &before.config;
+        if (!WritePageFile(options.page, input)) return 1;
+    }
+    if (!options.sarif.empty() && !WriteFindings(options, findings)) return 1;
+
+    if (changes.empty()) {
+        text << after.file << ": no change for players against " << before.file << ".\n";
+    } else {
+        text << after.file << ": " << Plural(changes.size(), "change", "changes") << " for players against "
+             << before.file;
+        if (unreachable > 0) {
+            text << ", " << unreachable << " of them " << (unreachable == 1 ? "makes" : "make")
+                 << " a reward unreachable";
+        }
+        text << ".\n";
+    }
+    return status != dacheck::kNoChange ? status : dacheck::CompareStatus(changes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    bool haveDir = false, havePage = false;
+    bool haveDir = false, havePage = false, haveSarif = false, compare = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        auto next = [&]() { return i + 1 < argc && argv[i + 1][0] != '\0'; };
         if (arg == "--strict" && !options.strict) {
             options.strict = true;
         } else if (arg == "--explain" && !options.explain) {
             options.explain = true;
-        } else if (arg == "--html" && !havePage && i + 1 < argc && argv[i + 1][0] != '\0') {
+        } else if (arg == "--html" && !havePage && next()) {
             options.page = argv[++i];
             havePage = true;
+        } else if (arg == "--sarif" && !haveSarif && next()) {
+            options.sarif = argv[++i];
+            haveSarif = true;
+        } else if (arg == "--compare" && !compare && !haveDir && i + 2 < argc) {
+            options.oldDir = argv[++i];
+            options.dir = argv[++i];
+            compare = haveDir = true;
         } else if (arg.rfind("-", 0) == 0 || haveDir) {
             return Usage();
         } else {
@@ -273,9 +461,14 @@ int main(int argc, char** argv) {
             haveDir = true;
         }
     }
-    if (haveDir && options.dir.empty()) {
+    if (haveDir && (options.dir.empty() || (compare && options.oldDir.empty()))) {
         std::cerr << "dacheck: an empty GAME_DIR names no directory\n";
         return 2;
     }
-    return Written(Check(options));
+    if (compare && options.strict) return Usage();
+    if (!options.page.empty() && options.page == options.sarif) {
+        std::cerr << "dacheck: the page and the findings cannot be one file\n";
+        return 2;
+    }
+    return Written(compare ? CompareDirs(options) : Check(options));
 }

@@ -52,7 +52,12 @@ table.month tr.items td{text-align:left;padding:2px 6px 6px;border-top:none;over
 .source{font-family:"DejaVu Sans Mono",monospace;font-size:12px;border:1px solid #c9ced6}
 .line{display:flex}.line .no{width:56px;flex:none;text-align:right;padding-right:8px;color:#8a8a8a;user-select:none}
 .line code{white-space:pre-wrap;overflow-wrap:anywhere;min-width:0;flex:1}
-.line.marked{background:#ffe083}.line.marked.error{background:#f7b9b9}
+.line.marked{background:#ffe083}.line.marked.error{background:#f7b9b9}.line.marked.changed{background:#cfe8d4}
+.was{display:block;color:#6b3d00;font-size:11px;white-space:normal}
+.oldmark{position:absolute;top:-4px;bottom:-4px;border-left:2px dotted #6e7a8a;z-index:1}
+.oldmark span{position:absolute;bottom:-16px;left:4px;font-size:11px;color:#6e7a8a;white-space:nowrap}
+.track .before{position:absolute;top:0;bottom:0;border-left:3px solid #1d2430}
+ol.changes li.unreachable{color:#9b1111}ol.changes li{margin:4px 0;overflow-wrap:anywhere}
 a{color:#1a5fb4}
 )";
 
@@ -119,11 +124,23 @@ void ActivityGrid(std::ostream& out, const DailyActivityConfig& config, const Na
     out << "</table></div></section>\n";
 }
 
-void Ladder(std::ostream& out, const DailyActivityConfig& config, const DailyActivityConfig::Places& places) {
+void Ladder(std::ostream& out, const DailyActivityConfig& config, const DailyActivityConfig::Places& places,
+            const DailyActivityConfig* old) {
     const std::map<int, const _ActivityReward*> tiers = ByIndex(config.ActivityRewards());
     const long long day = DayMaximum(config);
     long long top = std::max(1LL, day);
     for (const auto& tier : tiers) top = std::max<long long>(top, tier.second->ActivityValue);
+    // A comparison also shows the old file's day's maximum and the values its tiers needed.
+    std::map<int, int> oldValues;
+    long long oldDay = -1;
+    if (old) {
+        oldDay = DayMaximum(*old);
+        top = std::max(top, oldDay);
+        for (const auto& tier : old->ActivityRewards()) {
+            oldValues[tier.first] = tier.second.ActivityValue;
+            top = std::max<long long>(top, tier.second.ActivityValue);
+        }
+    }
     out << "<section id=\"tiers\"><h2>Activity reward tiers (" << tiers.size() << ")</h2>\n"
         << "<p class=\"legend\">Each tier on the activity-value axis: a player may claim it once the activity value "
            "reaches its bar's end. Tiers "
@@ -140,6 +157,10 @@ void Ladder(std::ostream& out, const DailyActivityConfig& config, const DailyAct
         out << "<div class=\"daymark\" id=\"day-maximum\" style=\"left:calc(150px + (100% - 542px) * " << static_cast<double>(day) / top
             << ")\"><span>a whole day: " << day << "</span></div>";
     }
+    if (old && oldDay >= 0 && oldDay != day) {
+        out << "<div class=\"oldmark\" id=\"old-day-maximum\" style=\"left:calc(150px + (100% - 542px) * "
+            << static_cast<double>(oldDay) / top << ")\"><span>before: " << oldDay << "</span></div>";
+    }
     for (const auto& tier : tiers) {
         const _ActivityReward& r = *tier.second;
         const bool never = !claim::IsTier(tier.first);
@@ -148,8 +169,16 @@ void Ladder(std::ostream& out, const DailyActivityConfig& config, const DailyAct
         out << "<div class=\"rung" << (never ? " never" : "") << (beyond ? " beyond" : "") << "\" id=\"tier-" << tier.first
             << "\"><div class=\"label\">Index " << tier.first << (never ? " <span class=\"tag\">never claimable</span>" : "")
             << (beyond ? " <span class=\"tag\">beyond a day</span>" : "")
-            << "</div><div class=\"track\"><div class=\"bar\" style=\"width:" << percent << "%\"></div><span class=\"value\">"
-            << r.ActivityValue << "</span></div><div class=\"reward\">money " << r.RewardMoney << ", bound money "
+            << "</div><div class=\"track\"><div class=\"bar\" style=\"width:" << percent << "%\"></div>";
+        auto was = oldValues.find(tier.first);
+        const bool moved = old && (was == oldValues.end() || was->second != r.ActivityValue);
+        if (moved && was != oldValues.end()) {
+            out << "<div class=\"before\" title=\"needed before: " << was->second << "\" style=\"left:"
+                << 100.0 * std::max(0, was->second) / static_cast<double>(top) << "%\"></div>";
+        }
+        out << "<span class=\"value\">" << r.ActivityValue;
+        if (moved) out << (was == oldValues.end() ? " (new)" : " (was " + Str(was->second) + ")");
+        out << "</span></div><div class=\"reward\">money " << r.RewardMoney << ", bound money "
             << r.RewardBindMoney << ", items ";
         for (size_t i = 0; i < r.RewardItemList.size(); ++i) out << (i ? ", " : "") << r.RewardItemList[i];
         out << " &times; " << r.RewardItemNum << " " << LineLink(PlaceOf(places.tiers, tier.first)) << "</div></div>\n";
@@ -223,11 +252,36 @@ void Month(std::ostream& out, const DailyActivityConfig& config, const DailyActi
 }
 
 void Source(std::ostream& out, const PageInput& in) {
-    // Lines with notes, marked; errors more strongly.
+    // Lines with notes, marked; errors more strongly. A comparison's changes, marked with what
+    // they were.
     std::map<int, bool> marked;
     for (const Note& note : in.notes) {
         if (note.place.row > 0) marked[note.place.row] = marked[note.place.row] || note.error;
     }
+    std::map<int, std::vector<const Change*>> changed;
+    if (in.compare) {
+        for (const Change& change : *in.compare) {
+            if (change.place.row <= 0) continue;
+            changed[change.place.row].push_back(&change);
+            marked.emplace(change.place.row, false);
+        }
+    }
+    auto classes = [&](int row, bool error) {
+        std::string c = " marked";
+        if (changed.count(row)) c += " changed";
+        if (error) c += " error";
+        return c;
+    };
+    auto was = [&](int row) {
+        std::string text;
+        auto found = changed.find(row);
+        if (found == changed.end()) return text;
+        for (const Change* change : found->second) {
+            text += "<span class=\"was\">" + Escape(change->message) +
+                    (change->was.empty() ? std::string() : " &mdash; was: " + Escape(change->was)) + "</span>";
+        }
+        return text;
+    };
     out << "<section id=\"file\"><h2>The file</h2>\n<p class=\"legend\">" << EncodingName(in.source.encoding)
         << (in.source.declared.empty() ? " text" : " text (declared " + Escape(in.source.declared) + ")")
         << "; bytes that do not decode are shown boxed.</p>\n<div class=\"source\">";
@@ -236,8 +290,8 @@ void Source(std::ostream& out, const PageInput& in) {
     for (const Line& line : lines) {
         ++row;
         auto mark = marked.find(row);
-        out << "<div class=\"line" << (mark != marked.end() ? (mark->second ? " marked error" : " marked") : "")
-            << "\" id=\"line-" << row << "\"><span class=\"no\">" << row << "</span><code>";
+        out << "<div class=\"line" << (mark != marked.end() ? classes(row, mark->second) : std::string()) << "\" id=\"line-"
+            << row << "\"><span class=\"no\">" << row << "</span><code>";
         for (const Piece& piece : line) {
             if (!piece.undecodable) {
                 out << Escape(piece.text);
@@ -250,14 +304,38 @@ void Source(std::ostream& out, const PageInput& in) {
                     << hex << "</span>";
             }
         }
-        out << "</code></div>\n";
+        out << was(row) << "</code></div>\n";
     }
     // Lines named past the end of the text (a place at the end of an unterminated last line).
     for (auto mark = marked.upper_bound(row); mark != marked.end(); ++mark) {
-        out << "<div class=\"line marked" << (mark->second ? " error" : "") << "\" id=\"line-" << mark->first
-            << "\"><span class=\"no\">" << mark->first << "</span><code></code></div>\n";
+        out << "<div class=\"line" << classes(mark->first, mark->second) << "\" id=\"line-" << mark->first
+            << "\"><span class=\"no\">" << mark->first << "</span><code>" << was(mark->first) << "</code></div>\n";
     }
     out << "</div></section>\n";
+}
+
+void Changes(std::ostream& out, const PageInput& in) {
+    out << "<section id=\"changes\"><h2>Changes for players</h2>\n";
+    if (in.compare->empty()) {
+        out << "<p class=\"none\">None: every player meets the same rewards under the same rules.</p>\n";
+    } else {
+        out << "<ol class=\"changes notes\">\n";
+        for (const Change& change : *in.compare) {
+            out << "<li class=\"" << Escape(change.kind) << "\"><span class=\"kind\">" << Escape(change.kind) << "</span> ";
+            if (change.place.row > 0) {
+                out << "<a class=\"note-link\" href=\"#line-" << change.place.row << "\">line " << change.place.row
+                    << ", column " << change.place.column << "</a>";
+            } else {
+                out << "(gone: line " << change.oldPlace.row << " of the old file)";
+            }
+            out << ": " << Escape(change.message);
+            if (in.explain && !change.detail.empty()) out << " <span class=\"detail\">(" << Escape(change.detail) << ")</span>";
+            if (!change.was.empty()) out << " <span class=\"detail\">was: " << Escape(change.was) << "</span>";
+            out << "</li>\n";
+        }
+        out << "</ol>\n";
+    }
+    out << "</section>\n";
 }
 
 }  // namespace
@@ -286,9 +364,24 @@ void WritePage(std::ostream& out, const PageInput& in) {
     out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">" << kPageMark
         << "<meta name=\"viewport\" content=\"width=device-width\"><title>Daily activity configuration: "
         << Escape(in.fileName) << "</title><style>" << kStyle << "</style></head>\n<body>\n"
-        << "<header id=\"verdict\"><h1>Daily activity configuration</h1><p class=\"file\">" << Escape(in.fileName)
-        << "</p>\n";
-    if (!in.loads) {
+        << "<header id=\"verdict\"><h1>Daily activity configuration" << (in.compare ? ": a change" : "")
+        << "</h1><p class=\"file\">" << Escape(in.fileName);
+    if (in.compare) out << " against " << Escape(in.oldFileName);
+    out << "</p>\n";
+    int unreachable = 0;
+    if (in.compare) {
+        for (const Change& change : *in.compare) unreachable += change.kind == "unreachable" ? 1 : 0;
+    }
+    if (in.compare && in.loads) {
+        if (in.compare->empty()) {
+            out << "<p class=\"verdict ok\">No change for players.</p>\n";
+        } else if (unreachable > 0) {
+            out << "<p class=\"verdict fail\">" << in.compare->size() << " change(s) for players; " << unreachable
+                << " make(s) a reward that could be claimed unreachable.</p>\n";
+        } else {
+            out << "<p class=\"verdict ok\">" << in.compare->size() << " change(s) for players.</p>\n";
+        }
+    } else if (!in.loads) {
         out << "<p class=\"verdict fail\">The module would not start with this file: " << errors
             << " error(s); it stops at the first one.</p>\n";
     } else if (in.strict && advice > 0) {
@@ -300,12 +393,17 @@ void WritePage(std::ostream& out, const PageInput& in) {
         out << ".</p>\n";
     }
     out << "</header>\n";
-    Notes(out, in);
+    if (in.compare) {
+        Changes(out, in);
+        if (!in.notes.empty()) Notes(out, in);
+    } else {
+        Notes(out, in);
+    }
     const Names none;
     const Names& names = in.names ? *in.names : none;
     if (in.loads && in.config && in.places) {
         ActivityGrid(out, *in.config, names);
-        Ladder(out, *in.config, *in.places);
+        Ladder(out, *in.config, *in.places, in.compare ? in.oldConfig : nullptr);
         Month(out, *in.config, *in.places, names);
     }
     Source(out, in);

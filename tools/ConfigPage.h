@@ -2,7 +2,9 @@
 // other file) that shows designers their configuration: the verdict and every error and piece
 // of advice, each linked to the line of the file it names (marked there); when the file loads,
 // the activity table as a grid of types against completion counts, the tiers as a ladder on the
-// activity-value axis and the sign-in rewards on a month of 31 days; then the file itself.
+// activity-value axis and the sign-in rewards on a month of 31 days; then the file itself. For a
+// comparison, the changes for players instead of the advice, each marked at its line of the new
+// file with what it was, and the old file's tier values and day's maximum on the ladder.
 #pragma once
 
 #include <ostream>
@@ -11,6 +13,7 @@
 
 #include "dailyactivity/DailyActivityConfig.h"
 #include "tools/ConfigAdvice.h"
+#include "tools/ConfigCompare.h"
 #include "tools/ConfigSource.h"
 
 namespace dacheck {
@@ -29,6 +32,10 @@ struct PageInput {
     const DailyActivityConfig* config = nullptr;  // drawn only when it loads
     const DailyActivityConfig::Places* places = nullptr;
     const Names* names = nullptr;
+    // A comparison: its changes, and the old file (its tables as far as it loads).
+    const std::vector<Change>* compare = nullptr;
+    std::string oldFileName;
+    const DailyActivityConfig* oldConfig = nullptr;
 };
 
 // Text as HTML text or attribute value.
