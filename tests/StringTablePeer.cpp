@@ -4,6 +4,7 @@
 // throw at each other. Loaded by file name; its own symbols stay inside.
 #include <cstddef>
 #include <map>
+#include <new>
 #include <string>
 
 #include "event/Function.h"
@@ -68,7 +69,7 @@ struct Frame final : IPluginContainer {
 }  // namespace
 
 // Throws from this module: 0 std::out_of_range (zor::vector::at), 1 the frame's zor::String
-// (a failed typed lookup), 2 std::bad_alloc (an allocation the heap cannot give).
+// (a failed typed lookup), 2 std::bad_alloc.
 PEER_API void PeerThrow(int kind) {
     if (kind == 0) {
         zor::vector<int> numbers;
@@ -79,7 +80,8 @@ PEER_API void PeerThrow(int kind) {
         Frame* out = nullptr;
         frame.QueryChildContainer(out, GUID{9, 9, 9, {9}}, true);
     } else {
-        // A call of the allocation function (unlike a new-expression) is always made.
-        ::operator delete(::operator new(~size_t(0) - 4096));
+        // As operator new throws it (thrown here: the sanitizer build ends a program whose
+        // operator new fails, instead of throwing).
+        throw std::bad_alloc();
     }
 }
