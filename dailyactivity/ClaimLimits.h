@@ -25,6 +25,14 @@ constexpr int kLastRecordableItem = kValueBits - 2;
 // the rules refuse it, and the checker calls it never claimable.
 constexpr bool IsRecordableItem(int item) { return item >= 0 && item <= kLastRecordableItem; }
 
+// Holiday award n is bit n+1 of role value 47: awards -1..62 can be recorded; one outside could
+// be granted but never recorded as taken (and so granted again every day): the rules refuse it.
+constexpr int kFirstRecordableHolidayAward = -1;
+constexpr int kLastRecordableHolidayAward = kValueBits - 2;
+constexpr bool IsRecordableHolidayAward(long long index) {
+    return index >= kFirstRecordableHolidayAward && index <= kLastRecordableHolidayAward;
+}
+
 // The sign-in count reads the flags of days 1..31 of the month (role value 32).
 constexpr int kFirstCountedDay = 1;
 constexpr int kLastCountedDay = 31;

@@ -325,6 +325,13 @@ bool QRN_DailyActivity::CheckHolidayAward(const int& index, std::string* why) {
         })) {
         return false;
     }
+    if (!Check(claim::IsRecordableHolidayAward(index), why, [&] {
+            return "holiday award " + Str(index) + " can never be recorded as taken (its bit " + Str(index + 1LL) +
+                   " lies outside the " + Str(claim::kValueBits) + " bits of role value 47; awards " +
+                   Str(claim::kFirstRecordableHolidayAward) + ".." + Str(claim::kLastRecordableHolidayAward) + " only)";
+        })) {
+        return false;
+    }
     const __int64 flags = player.info->GetValue(qrn::KeyHolidayAwardTaken);
     return Check(!IsBitSet(flags, static_cast<long long>(index) + 1), why, [&] {
         return "holiday award " + Str(index) + " was already taken (bit " + Str(index + 1LL) + " of role value 47 is set)";

@@ -286,14 +286,16 @@ TEST_F(ClaimRules, HolidayAwardOddValuesNeverCrash) {
         player.SetValue(19, stamp);
         EXPECT_TRUE(service->CanTakeHolidayAward(1)) << stamp;
     }
-    // Bit positions outside 0..63 are never set; index -1 is bit 0.
-    player.SetValue(47, -1);  // every bit
-    EXPECT_FALSE(service->CanTakeHolidayAward(-1));
-    EXPECT_FALSE(service->CanTakeHolidayAward(62));
-    EXPECT_TRUE(service->CanTakeHolidayAward(63));
-    EXPECT_TRUE(service->CanTakeHolidayAward(-2));
-    EXPECT_TRUE(service->CanTakeHolidayAward(INT_MAX));
-    EXPECT_TRUE(service->CanTakeHolidayAward(INT_MIN));
+    // Award n is bit n+1 of role value 47: -1 and 62 are its ends; an award outside could be
+    // granted but never recorded as taken, so it is refused whatever the value holds.
+    for (__int64 flags : {__int64{0}, __int64{-1}}) {  // nothing taken, everything taken
+        player.SetValue(47, flags);
+        EXPECT_EQ(service->CanTakeHolidayAward(-1), flags == 0);
+        EXPECT_EQ(service->CanTakeHolidayAward(62), flags == 0);
+        for (int index : {63, -2, INT_MAX, INT_MIN}) EXPECT_FALSE(service->CanTakeHolidayAward(index)) << index;
+    }
+    EXPECT_EQ(explain->ExplainHolidayAward(63), "holiday award 63 can never be recorded as taken (its bit 64 lies outside the "
+                                                "64 bits of role value 47; awards -1..62 only)");
 
     host.lua.Run("function HolidaySys.ActivityAward.IsHave(i) error('broken script') end");
     zor::LogCapture capture;
