@@ -10,11 +10,14 @@
 #include <cxxabi.h>
 #endif
 #ifdef _WIN32
+#include <psapi.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #else
+#include <dirent.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <malloc.h>
 #include <iconv.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -531,6 +534,40 @@ std::string LastLoaderError() {
 #else
     const char* e = dlerror();
     return e ? e : "";
+#endif
+}
+
+bool ReadMemoryFigures(MemoryFigures& out) {
+    out = MemoryFigures();
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
+        return false;
+    }
+    out.bytes = counters.PrivateUsage;
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles)) out.handles = handles;
+    return true;
+#else
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return false;
+    unsigned long long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%llu %llu", &size, &resident) == 2;
+    std::fclose(statm);
+    if (!read) return false;
+    out.bytes = resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    out.heap = mallinfo2().uordblks;
+#endif
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(fds)) {
+            if (entry->d_name[0] != '.') ++out.handles;
+        }
+        closedir(fds);
+        --out.handles;  // the directory being read
+    }
+    return true;
 #endif
 }
 

@@ -145,6 +145,17 @@ std::string ProgramDirectory();
 // The last loader error as text, empty when there is none.
 std::string LastLoaderError();
 
+// What the operating system tells of this process's memory and handles, for soak runs. On
+// Windows: private bytes (the committed memory of the process alone) and the handle count,
+// heap 0. Elsewhere: resident bytes, the bytes the C heap has handed out (mallinfo2; 0 where
+// the heap does not say), and the open file descriptors. False when nothing could be read.
+struct MemoryFigures {
+    uint64_t bytes = 0;    // private bytes, or resident bytes
+    uint64_t heap = 0;     // bytes handed out by the C heap
+    uint64_t handles = 0;  // handles, or file descriptors
+};
+bool ReadMemoryFigures(MemoryFigures& out);
+
 }  // namespace platform
 
 #include <typeinfo>

@@ -281,6 +281,21 @@ bool LineParser::Parse(const std::string& line) {
         return OnOff(w[2], step_.flag);
     }
     if (verb == "server") return Server(w);
+    if (verb == "progress") {
+        if (!Count(2, 3, "progress TYPE [COMPLETIONS]")) return false;
+        step_.kind = StepKind::Progress;
+        b = 1;
+        if (!Int(w[1], a, "the type") || (n == 3 && !Number(w[2], 1, 1000000, b, "the completions"))) return false;
+        step_.numbers = {a, b};
+        return true;
+    }
+    if (verb == "listeners") {
+        if (!Count(2, 2, "listeners N (0..8)")) return false;
+        step_.kind = StepKind::Listeners;
+        if (!Number(w[1], 0, 8, a, "the number of listeners")) return false;
+        step_.numbers = {a};
+        return true;
+    }
     if (verb == "call") {
         if (n < 2) return Fail("usage: call OPERATION [ARGUMENT ...]");
         int arguments = 0;
@@ -331,7 +346,8 @@ bool LineParser::Server(const std::vector<std::string>& w) {
     const size_t n = w.size();
     const char* usage =
         "server 0 TYPE COUNT [over] | server 1 | server 3 VALUE | server 6 VALUE | "
-        "server raw MSGID [CHUNK:HEX ...] | server auto | server manual | server value64 NUMBER";
+        "server raw MSGID [CHUNK:HEX ...] | server auto | server manual | server value64 NUMBER | "
+        "server faulty | server deliver|repeat|lose [N] | server flush | server sync";
     if (n < 2) return Fail(std::string("usage: ") + usage);
     long long a = 0, b = 0, c = 0;
     const std::string& what = w[1];
@@ -339,6 +355,25 @@ bool LineParser::Server(const std::vector<std::string>& w) {
         if (n != 2) return Fail(std::string("usage: ") + usage);
         step_.kind = StepKind::ServerMode;
         step_.flag = what == "auto";
+        return true;
+    }
+    if (what == "faulty") {
+        if (n != 2) return Fail("usage: server faulty");
+        step_.kind = StepKind::ServerFaulty;
+        return true;
+    }
+    if (what == "deliver" || what == "repeat" || what == "lose") {
+        if (n > 3) return Fail("usage: server " + what + " [N]");
+        step_.kind = StepKind::ServerReply;
+        step_.word = what;
+        if (n == 3 && !Number(w[2], 0, 1000000, a, "the held reply")) return false;
+        step_.numbers = {a};
+        return true;
+    }
+    if (what == "flush" || what == "sync") {
+        if (n != 2) return Fail("usage: server " + what);
+        step_.kind = StepKind::ServerReply;
+        step_.word = what;
         return true;
     }
     if (what == "value64") {

@@ -29,6 +29,10 @@ enum class StepKind {
     FireRole,       // word: "main", "none" or "" (numbers[0]: role id)
     Say,            // text
     Plugin,         // text: a further plugin module's file, loaded after the daily activity module
+    ServerFaulty,   // the server keeps the role's record and holds its replies
+    ServerReply,    // word: deliver, repeat, lose (numbers[0]: the held reply), flush or sync
+    Progress,       // numbers[0]: type, numbers[1]: completions
+    Listeners,      // numbers[0]: how many further listeners of the service's signals
     // Expectations come last (the player tells them apart by order).
     ExpectAnswer,   // text
     ExpectWhy,      // text

@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -96,6 +98,25 @@ struct SignalEvent {
     long long value = 0;
 };
 
+// A further plugin listening to the service: on each signal it asks what a panel would ask.
+struct Listener {
+    qrn::IDailyActivity* service = nullptr;
+    int heard = 0;
+    void Changed() {
+        ++heard;
+        for (int tier = 1; tier <= 4; ++tier) service->CanTakeActivityReward(tier);
+        service->GetSignInCount();
+    }
+    void Notice(int tier) {
+        ++heard;
+        service->CanTakeActivityReward(tier);
+    }
+};
+
+// Holiday awards the checks of a faulty server ask about: the first few, and those whose bit
+// lies at the end of role value 47 and past it.
+const int kCheckedHolidayAwards[] = {0, 1, 2, 3, 61, 62, 63};
+
 class Player {
 public:
     Player(const RunOptions& options, std::ostream& out)
@@ -122,10 +143,18 @@ private:
         const bool clock = IsSettingStep(step.kind);
         const std::string line = "#" + std::to_string(step.line) + " " + step.source;
         if (echo && !clock) transcript_.Line(Transcript::Kind::Step, line);
+        const size_t sentBefore = sentThisSession_.size();
+        requested_.clear();
         const bool ran = Run(step);
         if (echo && clock && ran) transcript_.Line(Transcript::Kind::Step, line);
+        server_.Tick();
         server_.Answer();
+        if (server_.Faulty() && service_ && started_) CheckAgainstServer(step, sentBefore);
     }
+    // After every step with a faulty server: what the module sent, what it shows as taken, and,
+    // once the client has heard the server's last word, its counts and answers.
+    void CheckAgainstServer(const Step& step, size_t sentBefore);
+    void SetListeners(size_t count);
     bool Run(const Step& step);
     bool Call(const Step& step);
     bool Expect(const Step& step);
@@ -140,6 +169,10 @@ private:
     }
     bool Timestamp(const Step& step, const std::string& text, long long& out);
 
+    std::vector<std::string> sentThisSession_;  // every frame the module sent
+    std::string requested_;  // the request a call of this step made, as "expect sent" writes it ("" none)
+    std::vector<std::unique_ptr<Listener>> listeners_;
+    bool started_ = false;
     const RunOptions& options_;
     Host host_;
     Transcript transcript_;
@@ -162,6 +195,7 @@ int Player::Play(const Session& session, std::shared_ptr<zor::LogSink> logFile) 
     } scope(logFile ? logFile : std::make_shared<TranscriptSink>(transcript_));
     host_.client().SetSendObserver([this](const std::string& frame) {
         sent_.push_back(frame);
+        sentThisSession_.push_back(frame);
         transcript_.Line(Transcript::Kind::Send, DescribeFrame(frame, false));
         server_.Receive(frame);
     });
@@ -209,9 +243,11 @@ int Player::Play(const Session& session, std::shared_ptr<zor::LogSink> logFile) 
         return transcript_.Failures();
     }
     transcript_.Line(Transcript::Kind::Note, "started; configuration directory " + zor::GetConfigDirectory());
+    started_ = true;
 
     while (next < session.steps.size()) Play(session.steps[next++]);
 
+    SetListeners(0);
     host_.Shutdown();
     host_.ReleasePlugins();
     host_.ReleaseModule();
@@ -313,7 +349,10 @@ bool Player::Run(const Step& step) {
         case StepKind::ServerMode: server_.SetAutomatic(step.flag); return true;
         case StepKind::ServerValue64: server_.SetValue64(n[0]); return true;
         case StepKind::Call: return Call(step);
-        case StepKind::FireReset: host_.roles.FireReset(); return true;
+        case StepKind::FireReset:
+            host_.roles.FireReset();
+            server_.ClientRecordEmptied();
+            return true;
         case StepKind::FireRole: {
             qrn::IRole* role = nullptr;
             if (step.word == "main") {
@@ -322,10 +361,23 @@ bool Player::Run(const Step& step) {
                 role = &host_.roles.AddRole(n[0]);
             }
             host_.roles.FireRole(role);
+            if (role && role == host_.roles.MainRole()) server_.ClientRecordEmptied();
             return true;
         }
         case StepKind::Say: transcript_.Line(Transcript::Kind::Say, step.text); return true;
         case StepKind::Plugin: return true;  // loaded before the tree started
+        case StepKind::ServerFaulty: server_.BeginFaulty(); return true;
+        case StepKind::ServerReply:
+            if (step.word == "flush") {
+                server_.Flush();
+            } else if (step.word == "sync") {
+                server_.Sync();
+            } else if (!server_.Reply(step.word, static_cast<size_t>(n[0]))) {
+                transcript_.Line(Transcript::Kind::Server, "holds no reply " + std::to_string(n[0]));
+            }
+            return true;
+        case StepKind::Progress: server_.Progress(static_cast<int>(n[0]), static_cast<int>(n[1])); return true;
+        case StepKind::Listeners: SetListeners(static_cast<size_t>(n[0])); return true;
         default: return Expect(step);
     }
 }
@@ -370,6 +422,17 @@ bool Player::Call(const Step& step) {
         } else if (op == "RequestValue64") {
             result = s.RequestValue64();
         }
+        if (result && op.rfind("Request", 0) == 0) {
+            static const std::map<std::string, std::string> kSent = {
+                {"RequestSignIn", "2"}, {"RequestActivityReward", "3 3=A"}, {"RequestSignInReward", "4 4=A 5=B"},
+                {"RequestHolidayAward", "5 5=A"}, {"RequestValue64", "6"}};
+            std::string text = kSent.at(op);
+            const size_t at = text.find('A');
+            if (at != std::string::npos) text.replace(at, 1, std::to_string(a));
+            const size_t bt = text.find('B');
+            if (bt != std::string::npos) text.replace(bt, 1, std::to_string(b));
+            requested_ = text;
+        }
         if (!result && why.empty() && op.rfind("Request", 0) == 0) why = "the request was not sent";
         answer_ = shown = result ? "true" : "false";
     }
@@ -380,6 +443,95 @@ bool Player::Call(const Step& step) {
     transcript_.Line(Transcript::Kind::Answer, op + "(" + args + ") = " + shown);
     if (isCheck && !result) transcript_.Line(Transcript::Kind::Why, why.empty() ? "(no reason given)" : why);
     return true;
+}
+
+void Player::SetListeners(size_t count) {
+    using zor::bind_n::bind;
+    while (listeners_.size() > count) {
+        Listener* l = listeners_.back().get();
+        service_->OnDataChanged -= bind(&Listener::Changed, l);
+        service_->OnActivityRewardNotice -= bind(&Listener::Notice, l);
+        listeners_.pop_back();
+    }
+    while (listeners_.size() < count) {
+        listeners_.push_back(std::make_unique<Listener>());
+        Listener* l = listeners_.back().get();
+        l->service = service_;
+        service_->OnDataChanged += bind(&Listener::Changed, l);
+        service_->OnActivityRewardNotice += bind(&Listener::Notice, l);
+    }
+}
+
+void Player::CheckAgainstServer(const Step& step, size_t sentBefore) {
+    qrn::IDailyActivity& s = *service_;
+    qrn::IDailyActivityExplain* explain = host_.Explain();
+    // Only the request a call asked for, and only when it said it sent it.
+    std::string sent;
+    for (size_t i = sentBefore; i < sentThisSession_.size(); ++i) sent += (sent.empty() ? "" : ", ") + SentText(sentThisSession_[i]);
+    if (sent != requested_) {
+        Fail(step, "check sent: the module sent " + (sent.empty() ? std::string("nothing") : sent) + ", its call asked for " +
+                       (requested_.empty() ? std::string("nothing") : requested_));
+    }
+    // What the module shows as taken, the server granted.
+    auto taken = [&](const std::string& why, const std::string& grant) {
+        if (why.find("already") != std::string::npos && !server_.EverGranted(grant)) {
+            Fail(step, "check taken: the module shows " + grant + " as taken (" + why + "), which the server never granted");
+        }
+    };
+    std::tm local{};
+    if (platform::LocalTime(host_.clock.Now(), local) && explain) taken(explain->ExplainSignIn(), "sign-in day " + std::to_string(local.tm_mday));
+    std::vector<int> tiers = {0, 1, 2, 3, 4, 5};
+    std::vector<std::pair<int, int>> items;
+    for (int index = 0; index <= 6; ++index) {
+        const int size = static_cast<int>(s.GetSignInReward(index).ItemRewardList.size());
+        for (int item = -1; item <= size; ++item) items.emplace_back(index, item);
+    }
+    if (explain) {
+        for (int tier : tiers) taken(explain->ExplainActivityReward(tier), "tier " + std::to_string(tier));
+        for (const auto& it : items) {
+            taken(explain->ExplainSignInReward(it.first, it.second),
+                  "sign-in reward " + std::to_string(it.first) + " item " + std::to_string(it.second));
+        }
+        for (int award : kCheckedHolidayAwards) {
+            const std::string why = explain->ExplainHolidayAward(award);
+            if (why.find("taken today") == std::string::npos) taken(why, "holiday award " + std::to_string(award));
+        }
+    }
+    if (!server_.ClientSettled()) return;
+    // The client has heard the server's last word: the module agrees with the server's record.
+    for (int type = -1; type <= 23; ++type) {
+        int count = 0;
+        s.GetRoleDailyActivityInfo()->GetCompleteNum(type, count);
+        auto it = server_.Counts().find(type);
+        const int expected = it == server_.Counts().end() ? 0 : it->second;
+        if (count != expected) {
+            Fail(step, "check counts: type " + std::to_string(type) + " counts " + std::to_string(count) + " in the module, " +
+                           std::to_string(expected) + " on the server");
+        }
+    }
+    auto agree = [&](const std::string& what, bool offered, const std::string& refusal, const std::string& why) {
+        if (offered == refusal.empty()) return;
+        Fail(step, "check claims: " + what + (offered ? " is offered by the module, the server would refuse it: " + refusal
+                                                       : " is refused by the module (" + why + "), the server would grant it"));
+    };
+    agree("the sign-in", s.CanSignIn(), server_.SignInRefusal(), explain ? explain->ExplainSignIn() : "");
+    for (int tier : tiers) {
+        agree("tier " + std::to_string(tier), s.CanTakeActivityReward(tier), server_.ActivityRewardRefusal(tier),
+              explain ? explain->ExplainActivityReward(tier) : "");
+    }
+    for (const auto& it : items) {
+        agree("sign-in reward " + std::to_string(it.first) + " item " + std::to_string(it.second),
+              s.CanTakeSignInReward(it.first, it.second), server_.SignInRewardRefusal(it.first, it.second),
+              explain ? explain->ExplainSignInReward(it.first, it.second) : "");
+    }
+    for (int award : kCheckedHolidayAwards) {
+        agree("holiday award " + std::to_string(award), s.CanTakeHolidayAward(award), server_.HolidayAwardRefusal(award),
+              explain ? explain->ExplainHolidayAward(award) : "");
+    }
+    if (s.GetSignInFlags() != server_.RecordValue(qrn::KeySignInFlags)) {
+        Fail(step, "check claims: the sign-in flags read " + DescribeValue(s.GetSignInFlags()) + ", the server holds " +
+                       DescribeValue(server_.RecordValue(qrn::KeySignInFlags)));
+    }
 }
 
 bool Player::Check(const Step& step, bool held, const std::string& expected, const std::string& got) {

@@ -1,11 +1,13 @@
 // Sessions as the host reads them, and the transcript's decoding of frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "event/NetMsg.h"
 #include "host/DAMsgCodec.h"
 #include "host/Host.h"
+#include "player/RandomSession.h"
 #include "player/Session.h"
 #include "player/SessionRunner.h"
 #include "host/SettableClock.h"
@@ -80,6 +82,11 @@ TEST(SessionParse, MalformedLinesAreRefusedWithTheirLineNumbers) {
         {"expect count 2", "usage: expect count TYPE NUMBER"},
         {"advance soon", "the time to advance is not a number: 'soon'"},
         {"role 5 ghost", "unknown role option 'ghost'"},
+        {"progress", "usage: progress TYPE [COMPLETIONS]"},
+        {"progress 1 0", "the completions 0 is out of range (1..1000000)"},
+        {"listeners 9", "the number of listeners 9 is out of range (0..8)"},
+        {"server deliver 1 2", "usage: server deliver [N]"},
+        {"server sync now", "usage: server sync"},
     };
     std::string text = "role 1\n";
     for (const auto& c : cases) text += c.first + "\n";
@@ -218,6 +225,65 @@ TEST(SessionPlay, ExpectationsFailWhereTheyShould) {
     EXPECT_EQ(failures, 2);
     host::SetTimeZone("");
     host::SettableClock::Instance().UseSystemTime();
+}
+
+// Against a faulty server the player checks the module after every step: what it shows as taken
+// the server granted, and once the client has heard the server's last word, the same counts.
+// A host whose copy is set behind the server's back breaks both.
+TEST(SessionPlay, ChecksAgainstAFaultyServerFailWhereTheyShould) {
+    const std::string text =
+        "clock 2026-12-08 10:00 UTC0\n"  // 1
+        "role 1\n"                       // 2
+        "server faulty\n"                // 3
+        "value 34 1\n"                   // 4: tier 1 taken, never granted
+        "value 34 0\n"                   // 5
+        "server 0 5 3\n"                 // 6: a count the server never sent
+        "progress 5 3\n"                 // 7: held: the client has not heard the server's word
+        "server flush\n";                // 8: now it has, and the counts agree
+    std::vector<SessionError> errors;
+    const host::Session session = ParseSession("t", text, errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].line << ": " << errors[0].message;
+    std::ostringstream out;
+    host::RunOptions options;
+    options.quiet = true;
+    host::PlaySession(session, options, out);
+    std::vector<std::string> failed;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("FAIL    ");
+        if (at != std::string::npos) failed.push_back(line.substr(at + 8));
+    }
+    EXPECT_EQ(failed, (std::vector<std::string>{
+                          "line 4: check taken: the module shows tier 1 as taken (tier 1 was already taken (role value 34 "
+                          "is 1)), which the server never granted",
+                          "line 6: check counts: type 5 counts 3 in the module, 0 on the server"}))
+        << out.str();
+    host::SetTimeZone("");
+    host::SettableClock::Instance().UseSystemTime();
+}
+
+// A random session is the same for its seed; shrinking leaves out what the failure does not need
+// and keeps the preamble.
+TEST(RandomSessions, ReproducibleAndShrunkToWhatFails) {
+    const std::vector<std::string> a = host::RandomSession(7, 30);
+    EXPECT_EQ(a, host::RandomSession(7, 30));
+    EXPECT_NE(a, host::RandomSession(8, 30));
+    ASSERT_EQ(a.size(), host::kRandomSessionPreamble + 30 + 2);
+    EXPECT_EQ(a[0].rfind("clock ", 0), 0u);
+    EXPECT_EQ(a[3], "server faulty");
+    std::vector<SessionError> errors;
+    ParseSession("random", [&] { std::string t; for (const auto& l : a) t += l + "\n"; return t; }(), errors);
+    EXPECT_TRUE(errors.empty());
+    const std::vector<std::string> lines = {"p1", "p2", "p3", "p4", "a", "b", "c", "d", "e", "f", "g"};
+    int asked = 0;
+    auto needs = [&](const std::vector<std::string>& l) {
+        ++asked;
+        return std::find(l.begin(), l.end(), "b") != l.end() && std::find(l.begin(), l.end(), "g") != l.end();
+    };
+    EXPECT_EQ(host::ShrinkSession(lines, needs), (std::vector<std::string>{"p1", "p2", "p3", "p4", "b", "g"}));
+    asked = 0;
+    host::ShrinkSession(lines, needs, 3);  // no more tries than its budget
+    EXPECT_EQ(asked, 3);
 }
 
 TEST(SessionParse, TheEmbeddedSessionParses) {
