@@ -2,7 +2,7 @@
 // W form, unlike the other declarations that use the name: the mapping is made first. It also
 // lacks a flag of CreateSymbolicLink and two structures of file information by handle that
 // Windows 10 knows (the standard library's file system operations use them), and the declaration of Windows 11's
-// GetTempPath2W, which they look up at run time.
+// GetTempPath2W, which they look up at run time; and GetProcessHandleCount (kernel32.dll).
 #pragma once
 #ifndef DeleteFile
 #define DeleteFile WINELIB_NAME_AW(DeleteFile)
@@ -34,6 +34,7 @@ typedef struct _FILE_DISPOSITION_INFO_EX {
 extern "C" {
 #endif
 DWORD WINAPI GetTempPath2W(DWORD size, LPWSTR buffer);
+BOOL WINAPI GetProcessHandleCount(HANDLE process, PDWORD count);
 #ifdef __cplusplus
 }
 #endif
