@@ -122,7 +122,9 @@ grep -q "2 pieces of advice (1 more marked intended): the module loads it; --str
 
 # A change for review: what players notice, one line each at its place in the new file; a
 # reordered attribute, a comment and blanks are none. Exit status 3 for changes, 4 when a reward
-# becomes unreachable (listed first), 0 for none, 1 when the new file does not load.
+# becomes unreachable (listed first), 0 for none, 1 when the new file does not load. (The file
+# names with / for \, as a Windows build writes the native ones.)
+compare() { "$program" --compare "$@" | tr -d '\r' | tr '\\' '/'; return "${PIPESTATUS[0]}"; }
 mkdir -p "$dir/old/config" "$dir/new/config"
 cp -r "$sample/config/DailyActivity" "$sample/config/StringTable" "$dir/old/config/"
 cp -r "$sample/config/DailyActivity" "$sample/config/StringTable" "$dir/new/config/"
@@ -131,7 +133,7 @@ sed -i -e 's|<Tier Index="3" ActivityValue="80"|<Tier Index="3" ActivityValue="9
        -e 's|RewardItemTemplateID="200100003" RewardItemNum="5"|RewardItemTemplateID="200100003" RewardItemNum="6"|' \
        -e 's|<Activity Type="22" CompleteNum="1" RewardScore="10"/>|&\n  <!-- new -->  <Activity Type="22" CompleteNum="2" RewardScore="5"/>|' \
        -e 's|<Activity Type="0" CompleteNum="1" RewardScore="10"/>|<Activity RewardScore="10"  Type="0" CompleteNum="1"/>|' "$new"
-dacheck --compare "$dir/old" "$dir/new" --sarif "$dir/changes.sarif" > "$dir/out"; status=$?
+compare "$dir/old" "$dir/new" --sarif "$dir/changes.sarif" > "$dir/out"; status=$?
 [ $status -eq 3 ] || fail "changes gave $status: $(cat "$dir/out")"
 {
   echo "$new:8:9: change: a whole day now gives 675 activity value instead of 670 (every listed completion count reached) [day-maximum]"
@@ -142,17 +144,17 @@ dacheck --compare "$dir/old" "$dir/new" --sarif "$dir/changes.sarif" > "$dir/out
 } > "$dir/expected"
 diff "$dir/expected" "$dir/out" > /dev/null || fail "changes: $(diff "$dir/expected" "$dir/out")"
 sed -i 's|<Tier Index="4" ActivityValue="120"|<Tier Index="4" ActivityValue="700"|' "$new"
-dacheck --compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 4 ] || fail "an unreachable tier gave $?"
+compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 4 ] || fail "an unreachable tier gave $?"
 head -1 "$dir/out" | grep -q "^$new:97:9: change: tier 4 can no longer be claimed: it needs 700 activity value, more than the 675 a whole day gives \[unreachable\]$" ||
   fail "unreachable first: $(cat "$dir/out")"
-dacheck --compare "$dir/old" "$dir/old" > "$dir/out"; [ $? -eq 0 ] || fail "no change gave $?"
+compare "$dir/old" "$dir/old" > "$dir/out"; [ $? -eq 0 ] || fail "no change gave $?"
 grep -q ": no change for players against " "$dir/out" || fail "no change: $(cat "$dir/out")"
 sed -i 's|<Activity Type="1" CompleteNum="1"|<Activity Type="99" CompleteNum="1"|' "$new"
-dacheck --compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 1 ] || fail "a new file that does not load gave $?"
+compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 1 ] || fail "a new file that does not load gave $?"
 grep -q "error: The value of Type is invalid" "$dir/out" && grep -q "the module would not start with it; compared as far as it loads." "$dir/out" &&
   grep -q "activity row removed: Type 1 (.*) at 1 completions gave 5 activity value \[row\]" "$dir/out" || fail "not loading: $(cat "$dir/out")"
-dacheck --compare "$dir/old" 2> /dev/null; [ $? -eq 2 ] || fail "--compare with one folder is not 2"
-dacheck --compare "$dir/old" "$dir/new" --strict 2> /dev/null; [ $? -eq 2 ] || fail "--compare --strict is not 2"
+compare "$dir/old" 2> /dev/null; [ $? -eq 2 ] || fail "--compare with one folder is not 2"
+compare "$dir/old" "$dir/new" --strict 2> /dev/null; [ $? -eq 2 ] || fail "--compare --strict is not 2"
 
 # The findings as SARIF, parsed: each with its rule, level, text, file, line and column; a
 # change with what it was and its old place.
