@@ -192,6 +192,7 @@ TEST(DacheckAdvice, WhatTheClaimRulesWillDo) {
         "<T Index='2' ActivityValue='50' RewardItemTemplateID='2' RewardItemNum='1'/>\n"
         "<T Index='5' ActivityValue='101' RewardItemTemplateID='5' RewardItemNum='1'/>"
         "<T Index='3' ActivityValue='100' RewardItemTemplateID='3' RewardItemNum='1'/>\n"
+        "<T Index='4' ActivityValue='100' RewardItemTemplateID='4' RewardItemNum='1'/>\n"
         "</ActivityReward><SignInReward>\n"
         "<R Index='1' SignInNum='40'><I RewardType='1' RewardValue='1'/></R>\n"
         "<R Index='2' SignInNum='29'><I RewardType='2' RewardValue='1'/></R>\n"
@@ -208,17 +209,19 @@ TEST(DacheckAdvice, WhatTheClaimRulesWillDo) {
         "34..37) [never-claimable]",
         "8:1: tier 5 needs activity value 101, more than the 100 a whole day can give (every listed completion count "
         "reached) [beyond-day]",
-        "10:1: sign-in reward 1 needs 40 sign-ins, never reached: a month counts at most 31 sign-ins (the sign-in count "
+        "9:1: tier 4 needs activity value 100, not more than tier 3's 100: the values do not grow with the tiers (it may "
+        "be intended) [tier-order]",
+        "11:1: sign-in reward 1 needs 40 sign-ins, never reached: a month counts at most 31 sign-ins (the sign-in count "
         "reads days 1..31 of the month in role value 32) [never-claimable]",
-        "11:1: sign-in reward 2 needs 29 sign-ins, not reached in the months too short: February of common years "
+        "12:1: sign-in reward 2 needs 29 sign-ins, not reached in the months too short: February of common years "
         "[short-months]",
-        "12:1: sign-in reward 3 needs 31 sign-ins, not reached in the months too short: February, April, June, "
+        "13:1: sign-in reward 3 needs 31 sign-ins, not reached in the months too short: February, April, June, "
         "September, November [short-months]",
-        "12:29: RewardType 9 is none of the kinds the game knows (0, 1 and 2 amounts, 3 an item) [unknown-kind]",
-        "13:" + std::to_string(28 + 35 * 63) + ": item 63 of sign-in reward 5 can never be claimed: a sign-in reward "
+        "13:29: RewardType 9 is none of the kinds the game knows (0, 1 and 2 amounts, 3 an item) [unknown-kind]",
+        "14:" + std::to_string(28 + 35 * 63) + ": item 63 of sign-in reward 5 can never be claimed: a sign-in reward "
         "records at most 63 items (0..62) as taken (its bit 64 lies outside the 64 bits of role value 42) [never-claimable]",
-        "15:1: sign-in reward 7 repeats the one on line 14; the later one is kept [repeated]",
-        "15:1: sign-in reward 7 can never be claimed: only sign-in rewards 1..5 can (the game records sign-in rewards "
+        "16:1: sign-in reward 7 repeats the one on line 15; the later one is kept [repeated]",
+        "16:1: sign-in reward 7 can never be claimed: only sign-in rewards 1..5 can (the game records sign-in rewards "
         "1..5 as taken in role values 38..42) [never-claimable]",
     }));
     EXPECT_EQ(dacheck::DayMaximum(r.config), 100);
@@ -303,6 +306,22 @@ TEST(DacheckSource, LinesAndEncodings) {
     // UTF-16 without its byte order mark, either way round.
     EXPECT_EQ(dacheck::ReadSource(std::string("<\0C\0/\0>\0", 8)).encoding, dacheck::Encoding::Utf16);
     EXPECT_EQ(dacheck::ReadSource(std::string("\0<\0C\0/\0>", 8)).encoding, dacheck::Encoding::Utf16);
+    // Characters beyond the Basic Multilingual Plane: four bytes of UTF-8 up to U+10FFFF, none
+    // overlong or past it; from UTF-16, a surrogate pair.
+    const std::vector<std::pair<std::string, bool>> planes = {
+        {"\xF0\x9F\x98\x80", true},   // U+1F600
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xF3\xBF\xBF\xBF", true},   // U+FFFFF
+        {"\xF0\x8F\xBF\xBF", false},  // U+FFFF, overlong
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+    };
+    for (const auto& plane : planes) {
+        const dacheck::Line decoded =
+            dacheck::DecodeLines(dacheck::ReadSource("<?xml version='1.0' encoding='UTF-8'?><a>" + plane.first + "</a>")).at(0);
+        EXPECT_EQ(decoded.size() == 1 && decoded[0].text.find(plane.first) != std::string::npos, plane.second) << plane.first;
+    }
+    EXPECT_EQ(dacheck::ToUtf8(std::string("\xFF\xFE\x3D\xD8\x00\xDE\x3C\x00", 8), dacheck::Encoding::Utf16),
+              "\xF0\x9F\x98\x80<");  // U+1F600, then '<'
 }
 
 std::string Page(const Reviewed& r, bool strict) {
@@ -340,6 +359,9 @@ TEST(DacheckPage, VerdictDayAndLines) {
     EXPECT_NE(relaxed.find("id=\"line-4\"><span class=\"no\">4</span><code>&lt;/C&gt;</code>"), std::string::npos);
     EXPECT_EQ(relaxed.find("id=\"line-5\""), std::string::npos);
     EXPECT_NE(relaxed.find("<div class=\"line marked\" id=\"line-3\">"), std::string::npos);  // advice
+    // The activity grid runs over every type, 0 to 22.
+    EXPECT_NE(relaxed.find("<tr><th>0</th>"), std::string::npos);
+    EXPECT_NE(relaxed.find("<tr><th>22</th>"), std::string::npos);
 }
 
 // An error's line is marked as an error; the rules' own terms only with --explain; text of the

@@ -282,21 +282,24 @@ TEST_F(ConfigTest, CollectingModeReportsEveryProblemWithItsPlace) {
                                  "  <DailyActivity>\n"
                                  "    <A Type='40' CompleteNum='1' RewardScore='1'/>\n"
                                  "    <A Type='2' CompleteNum='1' RewardScore='1'/>\n"
+                                 "    <A Type='2' CompleteNum='1' RewardScore='4'/>\n"
                                  "  </DailyActivity>\n"
                                  "  <ActivityReward><T Index='1' ActivityValue='5'/></ActivityReward>\n"
                                  "  <SignInReward><R Index='1' SignInNum='1'><I RewardType='0'/></R></SignInReward>\n"
                                  "</Config>\n");
     std::vector<DailyActivityConfig::Problem> problems;
-    EXPECT_FALSE(config.LoadConfigFile(file, &problems));
-    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_FALSE(config.LoadConfigFile(file, &problems));  // no places asked for: the advice needs them all the same
+    ASSERT_EQ(problems.size(), 4u);
     EXPECT_EQ(problems[0].message, "The value of Type is invalid");
     EXPECT_EQ(problems[0].row, 3);
     EXPECT_EQ(problems[0].column, 5);
-    EXPECT_EQ(problems[1].message, "Warning:The RewardItemList's size is 0");
-    EXPECT_EQ(problems[1].row, 6);
-    EXPECT_EQ(problems[2].message, "The SignInReward value Must be > 0");
+    EXPECT_EQ(problems[1].message, "the row of Type 2 with CompleteNum 1 repeats the one on line 4; the later one is kept");
+    EXPECT_EQ(problems[1].kind, "repeated");
+    EXPECT_EQ(problems[2].message, "Warning:The RewardItemList's size is 0");
     EXPECT_EQ(problems[2].row, 7);
-    EXPECT_EQ(Score(2, 1), 1);  // the load went on
+    EXPECT_EQ(problems[3].message, "The SignInReward value Must be > 0");
+    EXPECT_EQ(problems[3].row, 8);
+    EXPECT_EQ(Score(2, 1), 4);  // the load went on
     EXPECT_FALSE(config.HasSignInReward(1));
 }
 

@@ -378,9 +378,14 @@ TEST(Dispatcher, CopyIsIndependentAndComparesByEntries) {
     otherKeys.Register(2, MsgHandler(bind(&Handlers::B, &h)));
     EXPECT_FALSE(d == otherKeys);
     EXPECT_FALSE(otherKeys == d);
+    MsgDispatcher fewer(d);  // the same entries but one, both ways round
+    fewer.Unregister(1);
+    EXPECT_FALSE(fewer == d);
+    EXPECT_FALSE(d == fewer);
     d.Unregister(1);
     zor::Function<void(ISender*, const NetMsg*)> changed(d);
     EXPECT_FALSE(held == changed);
+    EXPECT_FALSE(changed == held);
     Sender s;
     NetMsg one(69, 1);
     held(&s, &one);  // the copy still has id 1

@@ -77,6 +77,11 @@ TEST(PluginAbi, ModulesOfAnotherBuildAreRefusedWithTheirReason) {
               "std@@V?$allocator@D@23@@__1@std@@@Z from zorcore.dll); this host's modules use Microsoft's standard "
               "library, whose standard types differ");
     EXPECT_NE(PluginAbiProblem(libcxx, WindowsAbi::MinGW, kMachineX64), "");
+    // Microsoft's standard library alone tells Microsoft's ABI too.
+    EXPECT_EQ(PluginAbiProblem(file("msvcp.dll", Imports({{"MSVCP140.dll", {"?_Xlength_error@std@@YAXPEBD@Z"}}})),
+                               WindowsAbi::MinGW, kMachineX64),
+              "msvcp.dll was built in Microsoft's C++ ABI (imports msvcp140.dll); this host is MinGW's (GCC's C++ ABI, "
+              "libstdc++-6.dll): build the plugin with the MinGW SDK");
     for (WindowsAbi abi : {WindowsAbi::Microsoft, WindowsAbi::MinGW}) {
         EXPECT_EQ(PluginAbiProblem(ucrt, abi, kMachineX64), "");
         EXPECT_EQ(PluginAbiProblem(cOnly, abi, kMachineX64), "");
@@ -141,10 +146,18 @@ TEST(PluginAbi, DamagedFilesAreRefusedWithWhatIsWrong) {
     EXPECT_EQ(why(PeImage(noSections)), "its import directory lies outside the file's sections");
     std::string atEnd = whole;
     const uint32_t sectionEnd = 0x1000 + static_cast<uint32_t>(whole.size() - 0x200);
-    Put<uint32_t>(atEnd, 0x200 + 12, sectionEnd);  // the DLL's name just past the section's bytes
+    Put<uint32_t>(atEnd, 0x200 + 12, sectionEnd);  // the DLL's name just past the section's bytes,
+    Put<uint32_t>(atEnd, 0x58 + 240 + 8, sectionEnd);  // which its virtual size goes beyond
     EXPECT_EQ(why(atEnd), "a name it imports lies outside the file's sections");
     host::PeFile pe;
     std::string reason;
+    // A section whose raw size claims more than the file holds: the name that ends the file is
+    // read to its last byte, a few bytes at a time.
+    std::string claims = PeImage(Imports({{"libstdc++-6.dll", {"_ZdlPv"}}, {"a.dll", {"f"}}}));
+    Put<uint32_t>(claims, 0x58 + 240 + 16, static_cast<uint32_t>(claims.size()));
+    ASSERT_TRUE(host::ReadPeFile(dir.Write("claims.dll", claims), pe, &reason)) << reason;
+    ASSERT_EQ(pe.imports.size(), 2u);
+    EXPECT_EQ(pe.imports[1].dll, "a.dll");
     EXPECT_TRUE(host::ReadPeFile(dir.Write("long.dll", PeImage(Imports({{"a.dll", {std::string(4095, 'f')}}}))), pe,
                                  &reason))
         << reason;

@@ -85,3 +85,12 @@ PEER_API void PeerThrow(int kind) {
         throw std::bad_alloc();
     }
 }
+
+// A callable without equality, as another module's header would declare it: functions of it
+// made apart are never equal, wherever they were made.
+struct PeerCallable {
+    void operator()() const {}
+};
+// The peer's first function of it after the call, and the serial of its next function (used up).
+PEER_API void PeerFunction(zor::Function<void()>* out) { *out = zor::Function<void()>(PeerCallable{}); }
+PEER_API unsigned long long PeerNextSerial() { return zor::function::detail::NewLineage().serial; }

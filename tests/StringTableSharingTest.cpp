@@ -13,6 +13,12 @@
 #include "zor/Files.h"
 #include "zor/String.h"
 
+// A callable as another module's header declares it (the peer has it too), outside any
+// unnamed namespace: one type in both modules.
+struct PeerCallable {
+    void operator()() const {}
+};
+
 namespace {
 
 struct NothingCreator {
@@ -87,6 +93,26 @@ TEST(ModuleBoundary, ExceptionsOfAnotherModuleAreCaughtAsTheirTypes) {
     }
     EXPECT_THROW(raise(2), std::bad_alloc);
     peer.module = nullptr;  // thrown objects' tables live in the peer: keep its code
+}
+
+// Functions of a callable without equality made in two modules are apart, also when the two
+// modules' counters give them the same serial.
+TEST(ModuleBoundary, FunctionsMadeInTwoModulesAreApartWhateverTheirSerials) {
+    Peer peer;
+    ASSERT_NE(peer.module, nullptr) << platform::LastLoaderError();
+    auto next = peer.Get<unsigned long long (*)()>("PeerNextSerial");
+    auto make = peer.Get<void (*)(zor::Function<void()>*)>("PeerFunction");
+    unsigned long long theirs = next(), ours = zor::function::detail::NewLineage().serial;
+    while (ours < theirs) ours = zor::function::detail::NewLineage().serial;
+    while (theirs < ours) theirs = next();
+    zor::Function<void()> fromPeer;
+    make(&fromPeer);
+    const zor::Function<void()> mine{PeerCallable{}};  // the same serial in this module
+    EXPECT_FALSE(mine == fromPeer);
+    EXPECT_FALSE(fromPeer == mine);
+    const zor::Function<void()> copy(fromPeer);
+    EXPECT_TRUE(copy == fromPeer);
+    peer.module = nullptr;  // the peer's invoker stays in use
 }
 
 }  // namespace
