@@ -220,6 +220,19 @@ int Run(unsigned long long events, unsigned long long cycles, bool check) {
     return 0;
 }
 
+// The figures grown from before to after, without a unit.
+std::string Held(const platform::MemoryFigures& before, const platform::MemoryFigures& after) {
+    char line[200];
+#ifdef _WIN32
+    std::snprintf(line, sizeof line, "private bytes %+lld, handles %+lld", Grown(after.bytes, before.bytes),
+                  Grown(after.handles, before.handles));
+#else
+    std::snprintf(line, sizeof line, "resident bytes %+lld, heap bytes %+lld, descriptors %+lld",
+                  Grown(after.bytes, before.bytes), Grown(after.heap, before.heap), Grown(after.handles, before.handles));
+#endif
+    return line;
+}
+
 int Day() {
     const platform::MemoryFigures empty = Figures();
     Client client;
@@ -231,8 +244,8 @@ int Day() {
     const platform::MemoryFigures started = Figures();
     for (unsigned long long i = 0; i < 100000; ++i) client.Event(i);
     const platform::MemoryFigures day = Figures();
-    std::cout << "started: " << Growth(empty, started, 1, "module") << "\n"
-              << "after a day (100,000 events): " << Growth(empty, day, 1, "module") << "\n";
+    std::cout << "the module loaded and started: " << Held(empty, started) << "\n"
+              << "after a day of 100,000 events: " << Held(empty, day) << "\n";
     client.Stop();
     return 0;
 }
