@@ -540,12 +540,12 @@ std::string LastLoaderError() {
 bool ReadMemoryFigures(MemoryFigures& out) {
     out = MemoryFigures();
 #ifdef _WIN32
-    PROCESS_MEMORY_COUNTERS_EX counters{};
+    // PagefileUsage is the commit charge: the private bytes (what PrivateUsage repeats, which
+    // Wine leaves at 0).
+    PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
-        return false;
-    }
-    out.bytes = counters.PrivateUsage;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return false;
+    out.bytes = counters.PagefileUsage;
     DWORD handles = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &handles)) out.handles = handles;
     return true;

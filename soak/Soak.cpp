@@ -220,15 +220,17 @@ int Run(unsigned long long events, unsigned long long cycles, bool check) {
     return 0;
 }
 
-// The figures grown from before to after, without a unit.
+// The figures grown from before to after, without a unit, and where they stand.
 std::string Held(const platform::MemoryFigures& before, const platform::MemoryFigures& after) {
-    char line[200];
+    char line[300];
 #ifdef _WIN32
-    std::snprintf(line, sizeof line, "private bytes %+lld, handles %+lld", Grown(after.bytes, before.bytes),
-                  Grown(after.handles, before.handles));
+    std::snprintf(line, sizeof line, "private bytes %+lld (to %llu), handles %+lld", Grown(after.bytes, before.bytes),
+                  static_cast<unsigned long long>(after.bytes), Grown(after.handles, before.handles));
 #else
-    std::snprintf(line, sizeof line, "resident bytes %+lld, heap bytes %+lld, descriptors %+lld",
-                  Grown(after.bytes, before.bytes), Grown(after.heap, before.heap), Grown(after.handles, before.handles));
+    std::snprintf(line, sizeof line, "resident bytes %+lld (to %llu), heap bytes %+lld (to %llu), descriptors %+lld",
+                  Grown(after.bytes, before.bytes), static_cast<unsigned long long>(after.bytes),
+                  Grown(after.heap, before.heap), static_cast<unsigned long long>(after.heap),
+                  Grown(after.handles, before.handles));
 #endif
     return line;
 }
