@@ -288,7 +288,7 @@ TEST_F(ClaimRules, HolidayAwardOddValuesNeverCrash) {
     }
     // Award n is bit n+1 of role value 47: -1 and 62 are its ends; an award outside could be
     // granted but never recorded as taken, so it is refused whatever the value holds.
-    for (__int64 flags : {__int64{0}, __int64{-1}}) {  // nothing taken, everything taken
+    for (long long flags : {0LL, -1LL}) {  // nothing taken, everything taken
         player.SetValue(47, flags);
         EXPECT_EQ(service->CanTakeHolidayAward(-1), flags == 0);
         EXPECT_EQ(service->CanTakeHolidayAward(62), flags == 0);
