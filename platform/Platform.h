@@ -16,6 +16,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#if defined(__MINGW32__)
+#include <pthread.h>
+#endif
 #else
 
 using __int64 = long long;
@@ -144,6 +147,19 @@ std::string ProgramDirectory();
 
 // The last loader error as text, empty when there is none.
 std::string LastLoaderError();
+
+// Ends a recursive mutex's own resources as its owner ends. libstdc++ with POSIX threads (MinGW's)
+// initialises std::recursive_mutex statically and never destroys it, while winpthreads makes its
+// memory at the first lock: without this each mutex ever locked would keep it. Elsewhere the
+// mutex ends itself and this does nothing.
+template <class Mutex>
+void EndRecursiveMutex(Mutex& mutex) {
+#if defined(__MINGW32__) && defined(_GLIBCXX_HAS_GTHREADS)
+    pthread_mutex_destroy(mutex.native_handle());
+#else
+    (void)mutex;
+#endif
+}
 
 // What the operating system tells of this process's memory and handles, for soak runs. On
 // Windows: private bytes (the committed memory of the process alone) and the handle count,

@@ -7,7 +7,7 @@
 //       questions and claims, role values, role signals, listeners coming and going), then N
 //       cycles of load, start, a few events, shutdown, release and unload; each after a warm-up
 //       of a tenth of it. Prints the growth per 1,000 events and per cycle. --check fails
-//       (status 1) on growth beyond a few pages of memory or on any handle kept.
+//       (status 1) on growth beyond 16 KiB of memory or on any handle kept.
 //   qrn_soak --day [--config DIR]
 //       the memory before the module loads, once it started, and after a day of events
 //   qrn_soak --large-config DIR
@@ -170,13 +170,15 @@ std::string Growth(const platform::MemoryFigures& before, const platform::Memory
 }
 
 // Growth the short run in CI allows: a few pages (the operating system counts in pages; the
-// heap may round a block of its own), and no handle.
+// heap may round a block of its own), and no handle. A leak of 32 bytes a cycle passes it
+// within 500 cycles.
+constexpr long long kSlack = 16 * 1024;
+
 bool Flat(const platform::MemoryFigures& before, const platform::MemoryFigures& after) {
-    constexpr long long kPages = 64 * 1024;
 #ifdef _WIN32
-    return Grown(after.bytes, before.bytes) <= kPages && after.handles <= before.handles;
+    return Grown(after.bytes, before.bytes) <= kSlack && after.handles <= before.handles;
 #else
-    return Grown(after.heap, before.heap) <= kPages && after.handles <= before.handles;
+    return Grown(after.heap, before.heap) <= kSlack && after.handles <= before.handles;
 #endif
 }
 
@@ -214,7 +216,7 @@ int Run(unsigned long long events, unsigned long long cycles, bool check) {
               << Growth(before, after, static_cast<double>(cycles), "cycle") << "\n";
     flat = Flat(before, after) && flat;
     if (check && !flat) {
-        std::cout << "qrn_soak: memory or handles grew beyond " << 64 << " KiB or a handle\n";
+        std::cout << "qrn_soak: memory grew beyond " << kSlack / 1024 << " KiB or a handle was kept\n";
         return 1;
     }
     return 0;

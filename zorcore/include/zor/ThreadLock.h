@@ -2,11 +2,17 @@
 
 #include <mutex>
 
+#include "platform/Platform.h"
+
 namespace zor {
 
 // Re-entrant for the thread that holds it. Inline code only: each module has its own.
 class ThreadLock {
 public:
+    ThreadLock() = default;
+    ThreadLock(const ThreadLock&) = delete;
+    ThreadLock& operator=(const ThreadLock&) = delete;
+    ~ThreadLock() { platform::EndRecursiveMutex(mutex_); }
     void Lock() { mutex_.lock(); }
     void Unlock() { mutex_.unlock(); }
 
