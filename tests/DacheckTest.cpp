@@ -145,7 +145,7 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "<Config><DailyActivity><A Type='1' CompleteNum='1' RewardScore='100'/></DailyActivity><ActivityReward>\n"
         "<T Index='1' ActivityValue='10' RewardItemTemplateID='7'/>\n"
         "<T Index='2' ActivityValue='20' RewardMoney='-50' RewardBindMoney='-1' RewardItemTemplateID='7' RewardItemNum='-2'/>\n"
-        "<T Index='3' ActivityValue='30' RewardMoney='5' RewardItemTemplateID='7, 0'/>\n"
+        "<T Index='3' ActivityValue='30' RewardMoney='5' RewardItemTemplateID='0, 7'/>\n"
         "<T Index='4' ActivityValue='40' RewardMoney='5'/>\n"
         "<T Index='5' ActivityValue='50' RewardBindMoney='5' RewardItemTemplateID='7'/>"
         "<T Index='6' ActivityValue='60' RewardItemTemplateID=',,'/>\n"
@@ -153,7 +153,7 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "<R Index='1' SignInNum='1'/>\n"
         "<R Index='2' SignInNum='2'><I RewardType='3' RewardValue='4' RewardItemNum='1'/>"
         "<I RewardType='1' RewardValue='4' RewardItemTemplateID='9' RewardItemNum='1'/>"
-        "<I RewardType='3' RewardItemTemplateID='00' RewardItemNum='1'/></R>\n"
+        "<I RewardType='3' RewardItemTemplateID='00' RewardItemNum='1'/><I RewardType='3' RewardItemTemplateID='none' RewardItemNum='1'/></R>\n"
         "</SignInReward></Config>\n");
     EXPECT_EQ(r.Lines(), (Lines{
         "2:1: tier 1 gives nothing: no money, no bound money, and 0 of its items (RewardItemNum) [gives-nothing]",
@@ -161,7 +161,7 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "3:1: tier 2 gives a negative amount of bound money: -1 [negative]",
         "3:1: tier 2 gives a negative number of items: -2 [negative]",
         "4:1: tier 3 lists items but gives 0 of them: RewardItemNum is 0 [count-zero]",
-        "4:49: RewardItemTemplateID `7, 0` lists the item id 0, which names no item: the module keeps it as an item of the "
+        "4:49: RewardItemTemplateID `0, 7` lists the item id 0, which names no item: the module keeps it as an item of the "
         "tier [item-zero]",
         "5:1: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out [dropped]",
         "6:1: tier 5 lists items but gives 0 of them: RewardItemNum is 0 [count-zero]",
@@ -174,6 +174,8 @@ TEST(DacheckAdvice, RewardsThatGiveNothingOrLookWrong) {
         "[kind-mismatch]",
         "9:81: item 1 of sign-in reward 2 gives an amount (RewardType 1), so its RewardItemNum 1 is not used [kind-mismatch]",
         "9:177: item 2 of sign-in reward 2 gives the item id 0 (RewardItemTemplateID `00`), which names no item [item-zero]",
+        "9:222: item 3 of sign-in reward 2 is an item (RewardType 3) without RewardItemTemplateID [kind-mismatch]",
+        "9:240: RewardItemTemplateID `none` is not a number: the module reads nothing and takes 0 [number]",
     }));
 }
 
