@@ -175,9 +175,12 @@ class Suite:
 
     def configure(self):
         os.makedirs(self.build, exist_ok=True)
+        # Cases are listed when CTest runs: a mutant that makes a program fail as it lists them
+        # (a leak at exit under the sanitizers) is caught by that program's tests, not "not built".
+        listing = "-DZOR_TEST_DISCOVERY=PRE_TEST"
         if os.path.isfile(os.path.join(self.build, "CMakeCache.txt")):
-            return True
-        cmd = ["cmake", "-S", self.src, "-B", self.build] + self.args.cmake_arg + self.cross_args()
+            return run(["cmake", "-S", self.src, "-B", self.build, listing], os.path.join(self.scratch, "configure.log")) == 0
+        cmd = ["cmake", "-S", self.src, "-B", self.build, listing] + self.args.cmake_arg + self.cross_args()
         if shutil.which("ccache") and not any("LAUNCHER" in a for a in self.args.cmake_arg):
             cmd.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         return run(cmd, os.path.join(self.scratch, "configure.log")) == 0
@@ -340,7 +343,10 @@ def main():
             try:
                 write(target, mutated)
                 if not suite.compile():
-                    verdict, detail = "not built", ""
+                    # Kept: a mutant the compiler refuses should be rewritten, and its log says why.
+                    kept = os.path.join(suite.scratch, "not-built-%s-%d.log" % (name, m.line))
+                    shutil.copyfile(os.path.join(suite.scratch, "build.log"), kept)
+                    verdict, detail = "not built", "(log: %s)" % kept
                 else:
                     failing = []
                     if full and m.tests:
