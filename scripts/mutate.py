@@ -177,12 +177,11 @@ class Suite:
         os.makedirs(self.build, exist_ok=True)
         # Cases are listed when CTest runs: a mutant that makes a program fail as it lists them
         # (a leak at exit under the sanitizers) is caught by that program's tests, not "not built".
-        listing = "-DZOR_TEST_DISCOVERY=PRE_TEST"
-        if os.path.isfile(os.path.join(self.build, "CMakeCache.txt")):
-            return run(["cmake", "-S", self.src, "-B", self.build, listing], os.path.join(self.scratch, "configure.log")) == 0
-        cmd = ["cmake", "-S", self.src, "-B", self.build, listing] + self.args.cmake_arg + self.cross_args()
-        if shutil.which("ccache") and not any("LAUNCHER" in a for a in self.args.cmake_arg):
-            cmd.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
+        cmd = ["cmake", "-S", self.src, "-B", self.build, "-DZOR_TEST_DISCOVERY=PRE_TEST"]
+        if not os.path.isfile(os.path.join(self.build, "CMakeCache.txt")):  # the first time only
+            cmd += self.args.cmake_arg + self.cross_args()
+            if shutil.which("ccache") and not any("LAUNCHER" in a for a in self.args.cmake_arg):
+                cmd.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         return run(cmd, os.path.join(self.scratch, "configure.log")) == 0
 
     def cross_args(self):
