@@ -13,7 +13,7 @@
 #include <tinyxml.h>
 
 #include "dailyactivity/DailyActivityConfig.h"
-#include "tools/ConfigPage.h"
+#include "tools/dacheck/ConfigPage.h"
 #include "zor/Log.h"
 
 namespace {

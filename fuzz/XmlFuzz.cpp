@@ -7,8 +7,8 @@
 
 #include "dailyactivity/DailyActivityConfig.h"
 #include "resource/XmlDocument.h"
-#include "tools/ConfigAdvice.h"
-#include "tools/ConfigPage.h"
+#include "tools/dacheck/ConfigAdvice.h"
+#include "tools/dacheck/ConfigPage.h"
 #include "zor/Log.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "resource/XmlDocument.h"
-#include "tools/ConfigAdvice.h"
-#include "tools/ConfigCompare.h"
-#include "tools/ConfigPage.h"
-#include "tools/ConfigSarif.h"
-#include "tools/ConfigSource.h"
+#include "tools/dacheck/ConfigAdvice.h"
+#include "tools/dacheck/ConfigCompare.h"
+#include "tools/dacheck/ConfigPage.h"
+#include "tools/dacheck/ConfigSarif.h"
+#include "tools/dacheck/ConfigSource.h"
 #include "zor/Log.h"
 
 namespace {

@@ -9,7 +9,7 @@ set -u
 dacheck=$1
 src=$2
 out=$3/dacheck-pages
-shot=$src/tools/page_screenshot.sh
+shot=$src/tools/dacheck/page_screenshot.sh
 rm -rf "$out"
 mkdir -p "$out"
 fail() { echo "FAIL: $*"; exit 1; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dailyactivity/DailyActivityConfig.h"
-#include "tools/ConfigAdvice.h"
+#include "tools/dacheck/ConfigAdvice.h"
 
 namespace dacheck {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dailyactivity/DailyActivityConfig.h"
-#include "tools/ConfigSource.h"
+#include "tools/dacheck/ConfigSource.h"
 
 class TiXmlDocument;
 class TiXmlElement;

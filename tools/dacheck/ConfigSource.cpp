@@ -1,4 +1,4 @@
-#include "tools/ConfigSource.h"
+#include "tools/dacheck/ConfigSource.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/ConfigAdvice.h"
+#include "tools/dacheck/ConfigAdvice.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "tools/ConfigCompare.h"
+#include "tools/dacheck/ConfigCompare.h"
 
 #include <algorithm>
 #include <map>

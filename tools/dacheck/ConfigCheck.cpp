@@ -13,7 +13,7 @@
 //
 // Besides the module's own errors and warning it advises designers of what the module takes
 // without a word but is likely a mistake, and of what the claim rules will do with the file
-// (tools/ConfigAdvice.h). A piece of advice marked intended in the file is not shown.
+// (tools/dacheck/ConfigAdvice.h). A piece of advice marked intended in the file is not shown.
 // Exit status: 0 when the file loads (advice allowed, unless --strict), 1 when it does not (or
 // advice with --strict), or cannot be read, or the report or the page could not be written; 2
 // for a wrong command line or a PAGE it will not write over. With --compare: 0 no change for
@@ -32,11 +32,11 @@
 
 #include "dailyactivity/DailyActivityConfig.h"
 #include "platform/Platform.h"
-#include "tools/ConfigAdvice.h"
-#include "tools/ConfigCompare.h"
-#include "tools/ConfigPage.h"
-#include "tools/ConfigSarif.h"
-#include "tools/ConfigSource.h"
+#include "tools/dacheck/ConfigAdvice.h"
+#include "tools/dacheck/ConfigCompare.h"
+#include "tools/dacheck/ConfigPage.h"
+#include "tools/dacheck/ConfigSarif.h"
+#include "tools/dacheck/ConfigSource.h"
 #include "zor/Files.h"
 #include "zor/Log.h"
 

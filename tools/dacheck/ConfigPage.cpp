@@ -1,4 +1,4 @@
-#include "tools/ConfigPage.h"
+#include "tools/dacheck/ConfigPage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "dailyactivity/DailyActivityConfig.h"
-#include "tools/ConfigAdvice.h"
-#include "tools/ConfigCompare.h"
-#include "tools/ConfigSource.h"
+#include "tools/dacheck/ConfigAdvice.h"
+#include "tools/dacheck/ConfigCompare.h"
+#include "tools/dacheck/ConfigSource.h"
 
 namespace dacheck {
 

@@ -1,4 +1,4 @@
-#include "tools/ConfigSarif.h"
+#include "tools/dacheck/ConfigSarif.h"
 
 #include <cstdio>
 #include <set>
