@@ -1,6 +1,6 @@
 // Sessions: plain text, one step per line, '#' starts a comment. A session is read whole and
 // checked before anything runs; a malformed line is refused with its line number and what is
-// wrong. The steps are listed in the README ("Writing a session").
+// wrong. The steps are listed in docs/sessions.md ("Writing a session").
 #pragma once
 
 #include <string>
