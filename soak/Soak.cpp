@@ -18,6 +18,10 @@
 // Run from the checkout's root (or give --config): it reads the configuration there. On Linux
 // run it with GLIBC_TUNABLES=glibc.malloc.tcache_count=0: glibc's per-thread cache of freed
 // blocks counts as heap in use, and fills irregularly up to its bound (it says so otherwise).
+//
+// Built with QRN_SOAK_FAULTS (qrn_soak_faults, a test program only), it also takes the faults
+// that prove its verdict: --fault-leak-event BYTES (kept at each event of the events run),
+// --fault-leak-cycle BYTES and --fault-handle-cycle (a file kept open at each cycle).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +30,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "platform/Platform.h"
@@ -142,6 +147,39 @@ public:
     void FindExplain() { explain_ = host_.Explain(); }
 };
 
+#ifdef QRN_SOAK_FAULTS
+// The faults of the test build: what they keep stays reachable and is given back at exit, so
+// that only the soak's verdict has something to say about it.
+struct Faults {
+    size_t perEvent = 0, perCycle = 0;
+    bool handlePerCycle = false;
+    std::vector<std::unique_ptr<char[]>> kept;
+    std::vector<FILE*> open;
+
+    ~Faults() {
+        for (FILE* f : open) std::fclose(f);
+    }
+    void Keep(size_t bytes) {
+        if (bytes == 0) return;
+        kept.emplace_back(new char[bytes]);
+        std::memset(kept.back().get(), 1, bytes);
+    }
+    void Event() { Keep(perEvent); }
+    void Cycle() {
+        Keep(perCycle);
+        if (!handlePerCycle) return;
+        const std::string config = zor::GetConfigDirectory() + "/config/DailyActivity/Config.xml";
+        if (FILE* f = std::fopen(config.c_str(), "rb")) open.push_back(f);
+    }
+};
+#else
+struct Faults {
+    void Event() {}
+    void Cycle() {}
+};
+#endif
+Faults faults;
+
 platform::MemoryFigures Figures() {
     platform::MemoryFigures f;
     if (!platform::ReadMemoryFigures(f)) {
@@ -170,20 +208,32 @@ std::string Growth(const platform::MemoryFigures& before, const platform::Memory
 }
 
 // Growth the short run in CI allows: a few pages (the operating system counts in pages; the
-// heap may round a block of its own), and no handle. A leak of 32 bytes a cycle passes it
+// heap may round a block of its own), and no handle. A leak of 64 bytes a cycle fails it
 // within 500 cycles.
 constexpr long long kSlack = 16 * 1024;
 
-bool Flat(const platform::MemoryFigures& before, const platform::MemoryFigures& after) {
+// Why a run fails the check: memory grown beyond the slack, handles kept; "" when it held flat.
+std::string Excess(const platform::MemoryFigures& before, const platform::MemoryFigures& after) {
 #ifdef _WIN32
-    return Grown(after.bytes, before.bytes) <= kSlack && after.handles <= before.handles;
+    const long long grown = Grown(after.bytes, before.bytes);
 #else
-    return Grown(after.heap, before.heap) <= kSlack && after.handles <= before.handles;
+    const long long grown = Grown(after.heap, before.heap);
 #endif
+    std::string why;
+    if (grown > kSlack) why = "memory grew by " + std::to_string(grown) + " bytes";
+    if (after.handles > before.handles) {
+        why += (why.empty() ? "" : ", and ") + std::to_string(after.handles - before.handles) + " handle(s) kept";
+    }
+    return why;
 }
 
 int Run(unsigned long long events, unsigned long long cycles, bool check) {
-    bool flat = true;
+    std::string failed;  // a line for each run that did not hold flat
+    auto judge = [&failed](const char* run, const platform::MemoryFigures& before, const platform::MemoryFigures& after) {
+        const std::string why = Excess(before, after);
+        if (!why.empty()) failed += std::string("qrn_soak: the ") + run + ": " + why + " (allowed: " +
+                                    std::to_string(kSlack / 1024) + " KiB, no handle)\n";
+    };
     {
         Client client;
         if (!client.Start()) {
@@ -194,11 +244,14 @@ int Run(unsigned long long events, unsigned long long cycles, bool check) {
         const unsigned long long warm = events / 10;
         for (unsigned long long i = 0; i < warm; ++i) client.Event(i);
         const platform::MemoryFigures before = Figures();
-        for (unsigned long long i = warm; i < warm + events; ++i) client.Event(i);
+        for (unsigned long long i = warm; i < warm + events; ++i) {
+            client.Event(i);
+            faults.Event();
+        }
         const platform::MemoryFigures after = Figures();
         std::cout << "events: " << events << " after " << warm << ": " << Growth(before, after, events / 1000.0, "1,000 events")
                   << "\n";
-        flat = Flat(before, after) && flat;
+        judge("events", before, after);
         client.Stop();
     }
     auto cycle = [](unsigned long long n) {
@@ -206,6 +259,7 @@ int Run(unsigned long long events, unsigned long long cycles, bool check) {
         if (!client.Start()) std::exit(2);
         for (unsigned long long i = 0; i < 40; ++i) client.Event(n * 40 + i);
         client.Stop();
+        faults.Cycle();
     };
     const unsigned long long warm = cycles / 10 + 1;
     for (unsigned long long c = 0; c < warm; ++c) cycle(c);
@@ -214,9 +268,9 @@ int Run(unsigned long long events, unsigned long long cycles, bool check) {
     const platform::MemoryFigures after = Figures();
     std::cout << "cycles (load, start, 40 events, shutdown, release, unload): " << cycles << " after " << warm << ": "
               << Growth(before, after, static_cast<double>(cycles), "cycle") << "\n";
-    flat = Flat(before, after) && flat;
-    if (check && !flat) {
-        std::cout << "qrn_soak: memory grew beyond " << kSlack / 1024 << " KiB or a handle was kept\n";
+    judge("cycles", before, after);
+    if (check && !failed.empty()) {
+        std::cout << failed;
         return 1;
     }
     return 0;
@@ -326,6 +380,14 @@ int main(int argc, char** argv) {
             config = argv[++i];
         } else if (arg == "--large-config" && value) {
             large = argv[++i];
+#ifdef QRN_SOAK_FAULTS
+        } else if (arg == "--fault-leak-event" && value) {
+            faults.perEvent = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--fault-leak-cycle" && value) {
+            faults.perCycle = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--fault-handle-cycle") {
+            faults.handlePerCycle = true;
+#endif
         } else {
             return Usage();
         }
