@@ -149,11 +149,17 @@ private:
         if (echo && clock && ran) transcript_.Line(Transcript::Kind::Step, line);
         server_.Tick();
         server_.Answer();
-        if (server_.Faulty() && service_ && started_) CheckAgainstServer(step, sentBefore);
+        if (!service_ || !started_) return;
+        CheckSent(step, sentBefore);
+        if (server_.Faulty()) CheckAgainstServer(step);
     }
-    // After every step with a faulty server: what the module sent, what it shows as taken, and,
-    // once the client has heard the server's last word, its counts and answers.
-    void CheckAgainstServer(const Step& step, size_t sentBefore);
+    // After every step: the module sent exactly the request a call of the step made.
+    void CheckSent(const Step& step, size_t sentBefore);
+    // After every step with a faulty server: what the module shows as taken, what the server's
+    // record holds after a day's or a month's start, and, once the client has heard the
+    // server's last word, the module's counts and answers.
+    void CheckAgainstServer(const Step& step);
+    void CheckReset(const Step& step);
     void SetListeners(size_t count);
     bool Run(const Step& step);
     bool Call(const Step& step);
@@ -171,6 +177,10 @@ private:
 
     std::vector<std::string> sentThisSession_;  // every frame the module sent
     std::string requested_;  // the request a call of this step made, as "expect sent" writes it ("" none)
+    // The local day and month the last check against the server saw (-1: none yet), and the
+    // server's values by month then.
+    int checkedDay_ = -1, checkedMonth_ = -1;
+    std::map<int, long long> monthValues_;
     std::vector<std::unique_ptr<Listener>> listeners_;
     bool started_ = false;
     const RunOptions& options_;
@@ -462,16 +472,54 @@ void Player::SetListeners(size_t count) {
     }
 }
 
-void Player::CheckAgainstServer(const Step& step, size_t sentBefore) {
-    qrn::IDailyActivity& s = *service_;
-    qrn::IDailyActivityExplain* explain = host_.Explain();
+void Player::CheckSent(const Step& step, size_t sentBefore) {
     // Only the request a call asked for, and only when it said it sent it.
     std::string sent;
     for (size_t i = sentBefore; i < sentThisSession_.size(); ++i) sent += (sent.empty() ? "" : ", ") + SentText(sentThisSession_[i]);
     if (sent != requested_) {
-        Fail(step, "check sent: the module sent " + (sent.empty() ? std::string("nothing") : sent) + ", its call asked for " +
-                       (requested_.empty() ? std::string("nothing") : requested_));
+        Fail(step, "check sent: the module sent " + (sent.empty() ? std::string("nothing") : sent) + ", " +
+                       (requested_.empty() ? std::string("no call asked for any") : "its call asked for " + requested_));
     }
+}
+
+void Player::CheckReset(const Step& step) {
+    std::tm local{};
+    if (!platform::LocalTime(host_.clock.Now(), local)) return;
+    const int day = (local.tm_year + 1900) * 1000 + local.tm_yday, month = (local.tm_year + 1900) * 100 + local.tm_mon;
+    std::vector<int> byMonth = {qrn::KeySignInFlags};
+    for (int i = 0; i < 5; ++i) byMonth.push_back(qrn::KeySignInRewardTaken + i);
+    if (checkedDay_ >= 0 && day != checkedDay_) {
+        // No grant comes in a step that moves the clock: what a day's start empties is 0 now,
+        // and what only a month's start empties is as it was.
+        const bool newMonth = month != checkedMonth_;
+        std::string left;
+        auto expect = [&](int key, long long expected) {
+            const long long value = server_.RecordValue(key);
+            if (value != expected) left += (left.empty() ? "" : ", ") + std::string("role value ") + std::to_string(key) + " is " +
+                                           std::to_string(value) + (expected ? " (was " + std::to_string(expected) + ")" : "");
+        };
+        for (int i = 0; i < 4; ++i) expect(qrn::KeyActivityRewardTaken + i, 0);
+        for (int key : byMonth) expect(key, newMonth ? 0 : monthValues_[key]);
+        if (server_.RecordActivityValue() != 0) left += (left.empty() ? "" : ", ") + std::string("activity value ") +
+                                                         std::to_string(server_.RecordActivityValue());
+        for (const auto& count : server_.Counts()) {
+            left += (left.empty() ? "" : ", ") + std::string("type ") + std::to_string(count.first) + " counts " +
+                    std::to_string(count.second);
+        }
+        if (!left.empty()) {
+            Fail(step, std::string("check reset: after the ") + (newMonth ? "month's" : "day's") +
+                           " start the server's record holds " + left);
+        }
+    }
+    checkedDay_ = day;
+    checkedMonth_ = month;
+    for (int key : byMonth) monthValues_[key] = server_.RecordValue(key);
+}
+
+void Player::CheckAgainstServer(const Step& step) {
+    qrn::IDailyActivity& s = *service_;
+    qrn::IDailyActivityExplain* explain = host_.Explain();
+    CheckReset(step);
     // What the module shows as taken, the server granted.
     auto taken = [&](const std::string& why, const std::string& grant) {
         if (why.find("already") != std::string::npos && !server_.EverGranted(grant)) {

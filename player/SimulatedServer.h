@@ -65,6 +65,7 @@ public:
     // The server's record: counts of today by type, role values by key, the activity value.
     const std::map<int, int>& Counts() const { return counts_; }
     long long RecordValue(int key) const;
+    int RecordActivityValue() const { return activity_; }
     // Whether the client has heard the server's last word on everything (its copy of each role
     // value, the activity value and each count is what the record holds).
     bool ClientSettled();
