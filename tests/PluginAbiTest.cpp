@@ -77,6 +77,28 @@ TEST(PluginAbi, ModulesOfAnotherBuildAreRefusedWithTheirReason) {
               "std@@V?$allocator@D@23@@__1@std@@@Z from zorcore.dll); this host's modules use Microsoft's standard "
               "library, whose standard types differ");
     EXPECT_NE(PluginAbiProblem(libcxx, WindowsAbi::MinGW, kMachineX64), "");
+    // Every name of every DLL is read: libc++'s first, between others or last among a DLL's
+    // names, in the first DLL or the last, and from libc++'s own DLL; in both image formats.
+    const std::string cxx = "??1?$basic_string@DU?$char_traits@D@__1@std@@V?$allocator@D@23@@__1@std@@QAE@XZ";
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>>> positions = {
+        {"zorcore.dll", {{"ZorCore.dll", {cxx, "?a@zor@@YAXXZ", "?b@zor@@YAXXZ"}}, {"vcruntime140.dll", {"memcpy"}}}},
+        {"zorcore.dll", {{"vcruntime140.dll", {"memcpy"}}, {"ZorCore.dll", {"?a@zor@@YAXXZ", cxx, "?b@zor@@YAXXZ"}}}},
+        {"zorcore.dll", {{"ZorCore.dll", {"?a@zor@@YAXXZ", cxx}}, {"vcruntime140.dll", {"memcpy"}}}},
+        {"zorcore.dll", {{"vcruntime140.dll", {"memcpy", "memset"}}, {"ZorCore.dll", {cxx}}}},
+        {"c++.dll", {{"c++.dll", {cxx}}, {"ZorCore.dll", {"?a@zor@@YAXXZ"}}, {"vcruntime140.dll", {"memcpy"}}}},
+    };
+    for (bool wide : {true, false}) {
+        for (size_t r = 0; r < positions.size(); ++r) {
+            const auto& row = positions[r];
+            PeSpec spec = Imports(row.second);
+            spec.wide = wide;
+            spec.machine = wide ? kMachineX64 : kMachineX86;
+            EXPECT_EQ(PluginAbiProblem(file("position.dll", spec), WindowsAbi::Microsoft, spec.machine),
+                      "position.dll was built against libc++ (imports " + cxx + " from " + row.first +
+                          "); this host's modules use Microsoft's standard library, whose standard types differ")
+                << (wide ? "PE32+" : "PE32") << ", row " << r;
+        }
+    }
     // Microsoft's standard library alone tells Microsoft's ABI too.
     EXPECT_EQ(PluginAbiProblem(file("msvcp.dll", Imports({{"MSVCP140.dll", {"?_Xlength_error@std@@YAXPEBD@Z"}}})),
                                WindowsAbi::MinGW, kMachineX64),

@@ -229,23 +229,38 @@ TEST(SessionPlay, ExpectationsFailWhereTheyShould) {
 
 // Against a faulty server the player checks the module after every step: what it shows as taken
 // the server granted, and once the client has heard the server's last word, the same counts.
-// A host whose copy is set behind the server's back breaks both.
+// A host whose copy is set behind the server's back breaks both; a plugin that claims when the
+// data changes sends what no call asked for. The server's record after a day's start and a
+// month's holds nothing of the day's (or month's) before, whatever the first tier or reward.
 TEST(SessionPlay, ChecksAgainstAFaultyServerFailWhereTheyShould) {
     const std::string text =
-        "clock 2026-12-08 10:00 UTC0\n"  // 1
+        "clock 2026-12-30 10:00 UTC0\n"  // 1
         "role 1\n"                       // 2
-        "server faulty\n"                // 3
-        "value 34 1\n"                   // 4: tier 1 taken, never granted
-        "value 34 0\n"                   // 5
-        "server 0 5 3\n"                 // 6: a count the server never sent
-        "progress 5 3\n"                 // 7: held: the client has not heard the server's word
-        "server flush\n";                // 8: now it has, and the counts agree
+        "value 35 1\n"                   // 3: tiers 2..4 taken, tier 1 not
+        "value 36 1\n"                   // 4
+        "value 37 1\n"                   // 5
+        "value 32 bits 2,3,4\n"          // 6
+        "value 39 bits 1\n"              // 7: sign-in rewards 2..5 taken, reward 1 not
+        "value 40 bits 1\n"              // 8
+        "value 41 bits 1\n"              // 9
+        "value 42 bits 1\n"              // 10
+        "server faulty\n"                // 11
+        "value 34 1\n"                   // 12: tier 1 taken, never granted
+        "value 34 0\n"                   // 13
+        "server 0 5 3\n"                 // 14: a count the server never sent
+        "progress 5 3\n"                 // 15: held: the client has not heard the server's word
+        "server flush\n"                 // 16: now it has, and the counts agree; the plugin asks
+        "advance 1d\n"                   // 17: a day's start: the tiers, counts, activity value
+        "advance 1d\n"                   // 18: a month's start: the sign-ins and their rewards too
+        "call RequestSignIn\n"           // 19
+        "advance 1d\n";                  // 20: a day's start in the month: the sign-in stays
     std::vector<SessionError> errors;
     const host::Session session = ParseSession("t", text, errors);
     ASSERT_TRUE(errors.empty()) << errors[0].line << ": " << errors[0].message;
     std::ostringstream out;
     host::RunOptions options;
     options.quiet = true;
+    options.plugins = {platform::PluginFileName("requesting_plugin")};
     host::PlaySession(session, options, out);
     std::vector<std::string> failed;
     std::istringstream lines(out.str());
@@ -254,9 +269,10 @@ TEST(SessionPlay, ChecksAgainstAFaultyServerFailWhereTheyShould) {
         if (at != std::string::npos) failed.push_back(line.substr(at + 8));
     }
     EXPECT_EQ(failed, (std::vector<std::string>{
-                          "line 4: check taken: the module shows tier 1 as taken (tier 1 was already taken (role value 34 "
+                          "line 12: check taken: the module shows tier 1 as taken (tier 1 was already taken (role value 34 "
                           "is 1)), which the server never granted",
-                          "line 6: check counts: type 5 counts 3 in the module, 0 on the server"}))
+                          "line 14: check counts: type 5 counts 3 in the module, 0 on the server",
+                          "line 16: check sent: the module sent 6, no call asked for any"}))
         << out.str();
     host::SetTimeZone("");
     host::SettableClock::Instance().UseSystemTime();
