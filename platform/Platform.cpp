@@ -537,6 +537,48 @@ std::string LastLoaderError() {
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+// The handles of this process in the system's list of every process's handles (ntdll's extended
+// handle information, laid out alike on x86 and x86-64, on Windows and under Wine); 0 when the
+// list cannot be read.
+uint64_t HandlesListed() {
+    using Query = LONG(WINAPI*)(ULONG information, void* buffer, ULONG size, ULONG* needed);
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const Query query = ntdll ? ProcAddress<Query>(ntdll, "NtQuerySystemInformation") : nullptr;
+    if (!query) return 0;
+    struct Entry {
+        void* object;
+        ULONG_PTR process, handle;
+        ULONG access;
+        USHORT backTrace, type;
+        ULONG attributes, reserved;
+    };
+    const ULONG kExtendedHandleInformation = 64;
+    const LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
+    const DWORD self = GetCurrentProcessId();
+    for (SIZE_T size = SIZE_T{1} << 16; size <= SIZE_T{1} << 28; size *= 2) {
+        // Committed and released here, so that the commit charge read beside stays where it was.
+        void* buffer = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!buffer) return 0;
+        const LONG status = query(kExtendedHandleInformation, buffer, static_cast<ULONG>(size), nullptr);
+        uint64_t own = 0;
+        if (status == 0) {
+            const ULONG_PTR listed = *static_cast<const ULONG_PTR*>(buffer);
+            const ULONG_PTR fits = (size - 2 * sizeof(ULONG_PTR)) / sizeof(Entry);
+            const Entry* entries = reinterpret_cast<const Entry*>(static_cast<const char*>(buffer) + 2 * sizeof(ULONG_PTR));
+            for (ULONG_PTR i = 0; i < listed && i < fits; ++i) own += entries[i].process == self;
+        }
+        VirtualFree(buffer, 0, MEM_RELEASE);
+        if (status != kLengthMismatch) return own;
+    }
+    return 0;
+}
+
+}  // namespace
+#endif
+
 bool ReadMemoryFigures(MemoryFigures& out) {
     out = MemoryFigures();
 #ifdef _WIN32
@@ -548,6 +590,8 @@ bool ReadMemoryFigures(MemoryFigures& out) {
     out.bytes = counters.PagefileUsage;
     DWORD handles = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &handles)) out.handles = handles;
+    // Wine answers 0, which no process on Windows does: the system's list tells instead.
+    if (out.handles == 0) out.handles = HandlesListed();
     return true;
 #else
     FILE* statm = std::fopen("/proc/self/statm", "r");

@@ -162,8 +162,8 @@ void EndRecursiveMutex(Mutex& mutex) {
 }
 
 // What the operating system tells of this process's memory and handles, for soak runs. On
-// Windows: private bytes (the committed memory of the process alone) and the handle count,
-// heap 0. Elsewhere: resident bytes, the bytes the C heap has handed out (mallinfo2; 0 where
+// Windows: private bytes (the committed memory of the process alone) and the handle count (from
+// the system's list of handles where the count reads 0, as Wine's does), heap 0. Elsewhere: resident bytes, the bytes the C heap has handed out (mallinfo2; 0 where
 // the heap does not say), and the open file descriptors. False when nothing could be read.
 struct MemoryFigures {
     uint64_t bytes = 0;    // private bytes, or resident bytes
