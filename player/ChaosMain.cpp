@@ -51,13 +51,6 @@ std::string FirstFailure(const std::vector<std::string>& lines, const host::RunO
     return "failed";
 }
 
-// The kind of a failure ("check claims", "check sent"...), so that shrinking keeps to it.
-std::string Kind(const std::string& failure) {
-    const size_t check = failure.find("check ");
-    if (check == std::string::npos) return failure.substr(0, failure.find(':'));
-    return failure.substr(check, failure.find(':', check) - check);
-}
-
 bool Range(const std::string& text, uint64_t& first, uint64_t& last) {
     char* end = nullptr;
     first = std::strtoull(text.c_str(), &end, 10);
@@ -116,11 +109,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string> lines = host::RandomSession(seed, steps);
         const std::string failure = FirstFailure(lines, options);
         if (!failure.empty()) {
-            const std::string kind = Kind(failure);
-            const std::vector<std::string> shortest = host::ShrinkSession(lines, [&](const std::vector<std::string>& candidate) {
-                const std::string again = FirstFailure(candidate, options);
-                return !again.empty() && Kind(again) == kind;
-            });
+            const std::vector<std::string> shortest = host::ShrinkToSameFailure(
+                lines, [&](const std::vector<std::string>& candidate) { return FirstFailure(candidate, options); });
             std::cerr << "seed " << seed << " fails: " << failure << "\nthe shortest session that still fails ("
                       << shortest.size() << " lines) follows on standard output\n";
             std::cout << "# random session, seed " << seed << " (" << steps << " steps), shortened: " << FirstFailure(shortest, options)

@@ -140,4 +140,23 @@ std::vector<std::string> ShrinkSession(const std::vector<std::string>& lines,
     return best;
 }
 
+std::string FailureKind(const std::string& failure) {
+    const size_t check = failure.find("check ");
+    if (check == std::string::npos) return failure.substr(0, failure.find(':'));
+    return failure.substr(check, failure.find(':', check) - check);
+}
+
+std::vector<std::string> ShrinkToSameFailure(const std::vector<std::string>& lines,
+                                             const std::function<std::string(const std::vector<std::string>&)>& play,
+                                             int budget) {
+    const std::string kind = FailureKind(play(lines));
+    return ShrinkSession(
+        lines,
+        [&](const std::vector<std::string>& candidate) {
+            const std::string again = play(candidate);
+            return !again.empty() && FailureKind(again) == kind;
+        },
+        budget);
+}
+
 }  // namespace host

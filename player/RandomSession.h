@@ -26,4 +26,13 @@ std::vector<std::string> ShrinkSession(const std::vector<std::string>& lines,
                                        const std::function<bool(const std::vector<std::string>&)>& fails,
                                        int budget = 4000);
 
+// The kind of a session's failure line: the check that failed ("check sent", "check claims"...),
+// or what stands before the line's first colon.
+std::string FailureKind(const std::string& failure);
+// ShrinkSession keeping to failures of one kind: play gives a session's first failure line ("" when
+// it passes); the shortest session found fails first as lines do.
+std::vector<std::string> ShrinkToSameFailure(const std::vector<std::string>& lines,
+                                             const std::function<std::string(const std::vector<std::string>&)>& play,
+                                             int budget = 4000);
+
 }  // namespace host
