@@ -208,8 +208,8 @@ std::string Growth(const platform::MemoryFigures& before, const platform::Memory
 }
 
 // Growth the short run in CI allows: a few pages (the operating system counts in pages; the
-// heap may round a block of its own), and no handle. A leak of 64 bytes a cycle fails it
-// within 500 cycles.
+// heap may round a block of its own), and no handle. A leak of 32 bytes a cycle fails it
+// within 500 cycles (the heap's own bytes for each block count too).
 constexpr long long kSlack = 16 * 1024;
 
 // Why a run fails the check: memory grown beyond the slack, handles kept; "" when it held flat.
