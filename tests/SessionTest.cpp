@@ -300,6 +300,14 @@ TEST(RandomSessions, ReproducibleAndShrunkToWhatFails) {
     asked = 0;
     host::ShrinkSession(lines, needs, 3);  // no more tries than its budget
     EXPECT_EQ(asked, 3);
+    // Shrinking keeps to the first failure's kind: "b" alone fails another check than with "g".
+    auto play = [](const std::vector<std::string>& l) {
+        const bool b = std::find(l.begin(), l.end(), "b") != l.end(), g = std::find(l.begin(), l.end(), "g") != l.end();
+        return std::string(!b ? "" : g ? "FAIL    line 11: check sent: the module sent 6, no call asked for any"
+                                       : "FAIL    line 5: check claims: tier 1 is offered by the module");
+    };
+    EXPECT_EQ(host::ShrinkToSameFailure(lines, play), (std::vector<std::string>{"p1", "p2", "p3", "p4", "b", "g"}));
+    EXPECT_EQ(host::FailureKind("FAIL    line 3: expected answer true, got false"), "FAIL    line 3");
 }
 
 TEST(SessionParse, TheEmbeddedSessionParses) {

@@ -23,6 +23,14 @@ grep -q "done: 6 steps, 2 expectations, 1 failed" "$dir/out" || fail "no summary
 grep -q " log " "$dir/out" && fail "--quiet wrote log lines"
 grep -q "answer  " "$dir/out" && fail "--quiet wrote answers"
 
+# A faulty server's sync tells the counts: its last count message closes the batch, and the
+# listeners hear of it once the counts are stored.
+printf 'clock 2026-12-08 10:00 UTC0\nrole 1\nserver faulty\nprogress 1\nprogress 2\nserver flush\nserver sync\n' > "$dir/sync.session"
+"$qrn_host" "$dir/sync.session" > "$dir/out" 2>&1 || fail "sync session: $(cat "$dir/out")"
+told=$(tr -d '\r' < "$dir/out" | sed -n '/#7 server sync/,$p' | grep -E '] (receive|signal) ' | tail -2 | sed 's/^[^]]*] //')
+[ "$told" = "receive module 69 msg 0 MsgDailyActivity: chunk 0 DAMsg.DailyActivity{RoleID 1 TempType 2 CompleteNum 1 IsOver true}
+signal  OnDataChanged" ] || fail "the sync's last count: $told"
+
 "$qrn_host" --log "$dir/module.log" "$dir/wrong.session" > "$dir/out" 2>&1
 grep -q "\[L2\] call PluginParent::StartContainer() ok" "$dir/module.log" || fail "no log file lines"
 grep -q " log " "$dir/out" && fail "log lines went to the transcript with --log"

@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
 # The soak's verdict against runs made to leak (its test build's faults): each row must fail the
-# check and name the run that did not hold flat, and only that one. The leak per event is kept in
-# the events run alone and the others in the cycles run alone, so that each time one run holds
+# check with exactly its lines, one for each run that did not hold flat. The leak per event is
+# kept in the events run alone and the others in the cycles run alone, so that one run may hold
 # flat beside one that does not.
 set -u
 soak=$1
 fail() { echo "FAIL: $*"; exit 1; }
-# fault|events|cycles|the verdict's line (a regular expression)|the run that held flat
+events="qrn_soak: the events: memory grew by [0-9]+ bytes \(allowed: 16 KiB, no handle\)"
+cycles="qrn_soak: the cycles: memory grew by [0-9]+ bytes \(allowed: 16 KiB, no handle\)"
+handles="qrn_soak: the cycles: 20 handle\(s\) kept \(allowed: 16 KiB, no handle\)"
+# fault|events|cycles|the verdict's lines, in order (;-separated)
 rows=(
-  "--fault-leak-event 64|20000|10|qrn_soak: the events: memory grew by [0-9]+ bytes \(allowed|cycles"
-  "--fault-leak-cycle 4096|2000|20|qrn_soak: the cycles: memory grew by [0-9]+ bytes \(allowed|events"
-  "--fault-handle-cycle|2000|20|qrn_soak: the cycles: (.*, and )?20 handle\(s\) kept \(allowed|events"
+  "--fault-leak-event 64|20000|10|$events"
+  "--fault-leak-cycle 64|1000|500|$cycles"
+  "--fault-handle-cycle|2000|20|$handles"
+  "--fault-leak-event 64 --fault-handle-cycle|20000|20|$events;$handles"
 )
 for row in "${rows[@]}"; do
-  IFS='|' read -r fault events cycles verdict flat <<< "$row"
+  IFS='|' read -r fault n c lines <<< "$row"
   # shellcheck disable=SC2086
-  out=$("$soak" $fault --events "$events" --cycles "$cycles" --check 2>&1); status=$?
-  [ $status -eq 1 ] || fail "$fault: status $status, not 1: $out"
-  grep -Eq "$verdict" <<< "$out" || fail "$fault: no line '$verdict': $out"
-  grep -q "qrn_soak: the $flat:" <<< "$out" && fail "$fault: the $flat run held flat, yet: $out"
-  echo "$fault: $(grep 'qrn_soak: the' <<< "$out")"
+  out=$(set -o pipefail; "$soak" $fault --events "$n" --cycles "$c" --check 2>&1 | tr -d '\r'); status=$?
+  [ "$status" -eq 1 ] || fail "$fault: status $status, not 1: $out"
+  verdict=$(grep '^qrn_soak: the ' <<< "$out")
+  IFS=';' read -ra expected <<< "$lines"
+  [ "$(wc -l <<< "$verdict")" -eq ${#expected[@]} ] || fail "$fault: the verdict is not ${#expected[@]} line(s): $out"
+  i=0
+  while read -r line; do
+    grep -Eqx "${expected[$i]}" <<< "$line" || fail "$fault: '$line' is not '${expected[$i]}': $out"
+    i=$((i + 1))
+  done <<< "$verdict"
+  echo "$fault: $verdict"
 done
-exit 0
