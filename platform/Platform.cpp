@@ -25,6 +25,18 @@
 #endif
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if ZOR_ADDRESS_SANITIZER
+// The bytes AddressSanitizer's allocator has handed out and not taken back (its runtime's own).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #ifndef _WIN32
 bool operator==(const GUID& a, const GUID& b) {
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
@@ -601,7 +613,10 @@ bool ReadMemoryFigures(MemoryFigures& out) {
     std::fclose(statm);
     if (!read) return false;
     out.bytes = resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#if ZOR_ADDRESS_SANITIZER
+    // AddressSanitizer hands out the memory itself: glibc's heap sees none of it.
+    out.heap = __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     out.heap = mallinfo2().uordblks;
 #endif
     if (DIR* fds = opendir("/proc/self/fd")) {

@@ -163,8 +163,10 @@ void EndRecursiveMutex(Mutex& mutex) {
 
 // What the operating system tells of this process's memory and handles, for soak runs. On
 // Windows: private bytes (the committed memory of the process alone) and the handle count (from
-// the system's list of handles where the count reads 0, as Wine's does), heap 0. Elsewhere: resident bytes, the bytes the C heap has handed out (mallinfo2; 0 where
-// the heap does not say), and the open file descriptors. False when nothing could be read.
+// the system's list of handles where the count reads 0, as Wine's does), heap 0. Elsewhere:
+// resident bytes, the bytes the C heap has handed out (mallinfo2, or AddressSanitizer's count
+// in a sanitizer build; 0 where the heap does not say), and the open file descriptors. False
+// when nothing could be read.
 struct MemoryFigures {
     uint64_t bytes = 0;    // private bytes, or resident bytes
     uint64_t heap = 0;     // bytes handed out by the C heap
