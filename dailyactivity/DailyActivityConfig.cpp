@@ -97,15 +97,19 @@ struct DailyActivityConfig::Reader {
     // Records where a stored entry stands. One that replaces an earlier entry of the same key
     // (the later one is kept) is advised on; what() names the entry.
     template <class Key, class What>
-    void Stored(std::map<Key, Place> Places::*table, const Key& key, const TiXmlElement* e, What&& what) {
+    void Stored(std::map<Key, Place> Places::*table, Table kind, const Key& key, const TiXmlElement* e, What&& what) {
         if (!places) return;
         std::map<Key, Place>& rows = places->*table;
+        const Place here{e->Row(), e->Column()};
         auto found = rows.find(key);
         if (found != rows.end()) {
             Advise(e, "repeated", what() + " repeats the one on line " + std::to_string(found->second.row) + "; the later one is kept");
+            places->leftOut.push_back(LeftOut{kind, KeyOf(key), found->second, here});
         }
-        rows[key] = Place{e->Row(), e->Column()};
+        rows[key] = here;
     }
+    static std::pair<int, int> KeyOf(int index) { return {index, 0}; }
+    static std::pair<int, int> KeyOf(const std::pair<int, int>& key) { return key; }
     void Fail(const TiXmlElement* where, const char* message) {
         Report(where, message);
         clean = false;
@@ -144,7 +148,7 @@ struct DailyActivityConfig::Reader {
                 continue;
             }
             config.daily_[_DailyActivityKey{type, completeNum}] = rewardScore;
-            Stored(&Places::daily, std::make_pair(type, completeNum), e, [&] {
+            Stored(&Places::daily, Table::Daily, std::make_pair(type, completeNum), e, [&] {
                 return "the row of Type " + std::to_string(type) + " with CompleteNum " + std::to_string(completeNum);
             });
         }
@@ -166,11 +170,12 @@ struct DailyActivityConfig::Reader {
             ReadIds(a.Get("RewardItemTemplateID"), entry.RewardItemList);
             if (entry.RewardItemList.empty()) {
                 Report(e, "Warning:The RewardItemList's size is 0");
+                if (places) places->leftOut.push_back(LeftOut{Table::Tier, {index, 0}, Place{e->Row(), e->Column()}, Place{}});
                 continue;
             }
             ReadInt(a, "RewardItemNum", entry.RewardItemNum);
             config.activityRewards_[index] = std::move(entry);
-            Stored(&Places::tiers, index, e, [&] { return "tier " + std::to_string(index); });
+            Stored(&Places::tiers, Table::Tier, index, e, [&] { return "tier " + std::to_string(index); });
         }
         return !stop;
     }
@@ -216,7 +221,7 @@ struct DailyActivityConfig::Reader {
             }
             if (itemsOk) {
                 config.signInRewards_[index] = std::move(entry);
-                Stored(&Places::signInRewards, index, e, [&] { return "sign-in reward " + std::to_string(index); });
+                Stored(&Places::signInRewards, Table::SignIn, index, e, [&] { return "sign-in reward " + std::to_string(index); });
                 if (places) {
                     auto& items = places->signInItems;
                     items.erase(items.lower_bound({index, 0}), items.upper_bound({index, INT_MAX}));  // a replaced entry's
@@ -278,8 +283,12 @@ bool DailyActivityConfig::LoadConfigDocument(const TiXmlDocument& document, std:
     if (!root) return false;
 
     Reader reader(*this, problems, places);
+    if (places) places->root = Place{root->Row(), root->Column()};
     for (const TiXmlElement* section = root->FirstChildElement(); section; section = section->NextSiblingElement()) {
         const std::string name = section->ValueStr();
+        if (places && (name == "DailyActivity" || name == "ActivityReward" || name == "SignInReward")) {
+            places->sections.emplace(name, Place{section->Row(), section->Column()});
+        }
         bool goOn = true;
         if (name == "DailyActivity") {
             goOn = reader.DailyActivitySection(section);

@@ -34,11 +34,23 @@ public:
         int row = 0;
         int column = 0;
     };
+    // An entry that stands in the file but is not stored: a tier without item ids (keptAt row
+    // 0), or one replaced by a later entry of the same key (keptAt: where that one stands).
+    enum class Table { Daily, Tier, SignIn };
+    struct LeftOut {
+        Table table = Table::Daily;
+        std::pair<int, int> key;  // (Type, CompleteNum), or (Index, 0)
+        Place place;
+        Place keptAt;
+    };
     struct Places {
         std::map<std::pair<int, int>, Place> daily;        // by (Type, CompleteNum)
         std::map<int, Place> tiers;                         // by Index
         std::map<int, Place> signInRewards;                 // by Index
         std::map<std::pair<int, int>, Place> signInItems;   // by (Index, item position)
+        std::vector<LeftOut> leftOut;                       // in the order of the file
+        std::map<std::string, Place> sections;              // the first section of each name read
+        Place root;
     };
 
     DailyActivityConfig() = default;

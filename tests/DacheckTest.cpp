@@ -21,6 +21,10 @@ struct Reviewed {
     dacheck::Review review;
     bool clean = false;
 
+    dacheck::ConfigSide Side(const std::string& file) const {
+        return dacheck::ConfigSide{file, "", &config, &places, &review, &source, clean};
+    }
+
     // "row:column: message [kind]" (with the detail when asked), errors marked "error: ".
     std::vector<std::string> Lines(bool detail = false) const {
         std::vector<std::string> out;
@@ -497,8 +501,7 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
         const Reviewed before = Review(edit(base, c.both));
         const Reviewed after = Review(edit(edit(base, c.both), c.after));
         ASSERT_TRUE(before.clean && after.clean);
-        const std::vector<dacheck::Change> changes = dacheck::Compare({&before.config, &before.places, true},
-                                                                       {&after.config, &after.places, true}, dacheck::Names());
+        const std::vector<dacheck::Change> changes = dacheck::Compare(before.Side("old"), after.Side("new"), dacheck::Names());
         Lines lines;
         for (const dacheck::Change& ch : changes) {
             const dacheck::Place& at = ch.place.row ? ch.place : ch.oldPlace;

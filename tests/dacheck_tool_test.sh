@@ -151,8 +151,11 @@ compare "$dir/old" "$dir/old" > "$dir/out"; [ $? -eq 0 ] || fail "no change gave
 grep -q ": no change for players against " "$dir/out" || fail "no change: $(cat "$dir/out")"
 sed -i 's|<Activity Type="1" CompleteNum="1"|<Activity Type="99" CompleteNum="1"|' "$new"
 compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 1 ] || fail "a new file that does not load gave $?"
-grep -q "error: The value of Type is invalid" "$dir/out" && grep -q "the module would not start with it; compared as far as it loads." "$dir/out" &&
-  grep -q "activity row removed: Type 1 (.*) at 1 completions gave 5 activity value \[row\]" "$dir/out" || fail "not loading: $(cat "$dir/out")"
+{
+  echo "$new:11:9: error: The value of Type is invalid"
+  echo "$new: the module would not start with it: players would lose every reward of $dir/old/config/DailyActivity/Config.xml (4 tiers, 5 sign-in rewards)."
+} > "$dir/expected"
+diff "$dir/expected" "$dir/out" > /dev/null || fail "not loading: $(diff "$dir/expected" "$dir/out")"
 compare "$dir/old" 2> /dev/null; [ $? -eq 2 ] || fail "--compare with one folder is not 2"
 compare "$dir/old" "$dir/new" --strict 2> /dev/null; [ $? -eq 2 ] || fail "--compare --strict is not 2"
 

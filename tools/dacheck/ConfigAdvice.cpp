@@ -73,7 +73,8 @@ const std::vector<std::string> kSections = {"DailyActivity", "ActivityReward", "
 
 class Walker {
 public:
-    Walker(const TiXmlDocument& document, const TagScan& scan, const Names& names) : names_(names) {
+    Walker(const TiXmlDocument& document, const TagScan& scan, const Names& names, std::vector<LeftOut>* leftOut)
+        : names_(names), leftOut_(leftOut) {
         // The scan's start tags are the document's elements in the same order, when they agree.
         std::vector<const TiXmlElement*> elements;
         Collect(&document, elements);
@@ -99,6 +100,7 @@ public:
                 Add("not-read", "`<" + n->ValueStr() + ">` comes after the root element `<" + root->ValueStr() +
                                     ">`: nothing after the root element is read",
                     PlaceOfNode(n));
+                NotRead(n->ToElement(), n->ValueStr());
             }
         }
         for (const TiXmlNode* n = root->FirstChild(); n; n = n->NextSibling()) {
@@ -120,6 +122,7 @@ public:
                     Quote(name) + " is no section the loader reads" +
                         (nearest.empty() ? ": nothing in it is read" : "; did you mean `" + nearest + "`? Nothing in it is read"),
                     PlaceOfNode(section));
+                NotRead(section, nearest);
             }
         }
         return advice_;
@@ -137,6 +140,22 @@ private:
 
     void Add(const char* kind, const std::string& message, Place place, const std::string& detail = std::string()) {
         advice_.push_back(Advice{kind, message, detail, place, false});
+    }
+
+    // The entries of a section the loader does not read, as the entries of the section named
+    // as, left out for the advice just given. Those without a key the loader could read are
+    // not named.
+    void NotRead(const TiXmlElement* section, const std::string& as) {
+        using Table = DailyActivityConfig::Table;
+        if (!leftOut_ || std::find(kSections.begin(), kSections.end(), as) == kSections.end()) return;
+        const Table table = as == "DailyActivity" ? Table::Daily : as == "ActivityReward" ? Table::Tier : Table::SignIn;
+        for (const TiXmlElement* e = section->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            int first = 0, second = 0;
+            const bool keyed = table == Table::Daily ? platform::ScanInt(e->Attribute("Type"), first) &&
+                                                           platform::ScanInt(e->Attribute("CompleteNum"), second)
+                                                     : platform::ScanInt(e->Attribute("Index"), first);
+            if (keyed) leftOut_->push_back(LeftOut{table, {first, second}, PlaceOfNode(e), advice_.back().message, advice_.back().kind});
+        }
     }
 
     void TextNotRead(const TiXmlNode* n, const TiXmlElement* parent) {
@@ -376,6 +395,7 @@ private:
     }
 
     const Names& names_;
+    std::vector<LeftOut>* leftOut_;
     std::map<const TiXmlElement*, const StartTag*> tags_;
     std::vector<Advice> advice_;
     Holder completeNum_, rewardScore_;  // as the loader holds them, for the whole load
@@ -438,19 +458,45 @@ bool ItemClaimable(int index, int position) {
     return claim::IsSignInReward(index) && claim::IsRecordableItem(position);
 }
 
-std::string MonthsTooShort(int signInNum) {
-    std::string months;
-    if (signInNum > claim::kCountedDays) return months;
-    auto add = [&](const char* name) { months += (months.empty() ? "" : ", ") + std::string(name); };
-    if (signInNum > 29) {
-        add("February");
-    } else if (signInNum == 29) {
-        add("February of common years");
-    }
-    if (signInNum > 30) {
-        for (const char* name : {"April", "June", "September", "November"}) add(name);
+namespace {
+struct Month {
+    const char* name;
+    int days;
+};
+const Month kMonths[] = {{"January", 31}, {"February", 28}, {"February", 29}, {"March", 31},    {"April", 30},
+                         {"May", 31},     {"June", 30},     {"July", 31},     {"August", 31},   {"September", 30},
+                         {"October", 31}, {"November", 30}, {"December", 31}};
+constexpr Months kCommonFebruary = 1u << 1, kLeapFebruary = 1u << 2;
+}  // namespace
+
+Months MonthsReaching(int signInNum) {
+    Months months = 0;
+    for (size_t i = 0; i < sizeof kMonths / sizeof kMonths[0]; ++i) {
+        if (kMonths[i].days >= signInNum) months |= 1u << i;
     }
     return months;
+}
+
+Months SignInMonths(int index, const _SignInReward& reward) {
+    return SignInRewardClaimable(index, reward) ? MonthsReaching(reward.SignInNum) : 0;
+}
+
+std::string MonthNames(Months months) {
+    std::string names;
+    for (size_t i = 0; i < sizeof kMonths / sizeof kMonths[0]; ++i) {
+        const Months bit = 1u << i;
+        if (!(months & bit) || (bit == kLeapFebruary && (months & kCommonFebruary))) continue;
+        std::string name = kMonths[i].name;
+        if (bit == kCommonFebruary && !(months & kLeapFebruary)) name += " of common years";
+        if (bit == kLeapFebruary) name += " of leap years";
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
+std::string MonthsTooShort(int signInNum) {
+    if (signInNum > claim::kCountedDays) return std::string();
+    return MonthNames(kEveryMonth & ~MonthsReaching(signInNum));
 }
 
 std::string Nearest(const std::string& name, const std::vector<std::string>& known) {
@@ -555,8 +601,9 @@ std::vector<Advice> ClaimAdvice(const DailyActivityConfig& config, const DailyAc
     return advice;
 }
 
-std::vector<Advice> DocumentAdvice(const TiXmlDocument& document, const TagScan& scan, const Names& names) {
-    Walker walker(document, scan, names);
+std::vector<Advice> DocumentAdvice(const TiXmlDocument& document, const TagScan& scan, const Names& names,
+                                   std::vector<LeftOut>* leftOut) {
+    Walker walker(document, scan, names, leftOut);
     return walker.Run(document);
 }
 
@@ -651,12 +698,14 @@ Review ReviewFile(const SourceText& source, const std::vector<DailyActivityConfi
                   const DailyActivityConfig& config, const DailyActivityConfig::Places& places, const Names& names) {
     Review report;
     std::vector<Advice> advice;
+    auto dropped = [](const DailyActivityConfig::Problem& p) {
+        return p.message.substr(8) + ": the tier lists no item id, so the module leaves it out";
+    };
     for (const auto& p : problems) {
         if (!p.kind.empty()) {
             advice.push_back({p.kind, p.message, "", {p.row, p.column}, false});
         } else if (p.message.rfind("Warning:", 0) == 0) {
-            advice.push_back({"dropped", p.message.substr(8) + ": the tier lists no item id, so the module leaves it out", "",
-                              {p.row, p.column}, false});
+            advice.push_back({"dropped", dropped(p), "", {p.row, p.column}, false});
         } else {
             std::string message = p.message;
             Place place{p.row, p.column};
@@ -669,13 +718,30 @@ Review ReviewFile(const SourceText& source, const std::vector<DailyActivityConfi
                 }
             }
             report.notes.push_back({true, message, place, "", ""});
+            if (report.loadError.message.empty()) report.loadError = report.notes.back();
+        }
+    }
+    // Why each entry the loader left out is left out, in the words of the advice on it.
+    for (const auto& left : places.leftOut) {
+        const bool replaced = left.keptAt.row > 0;
+        const Place at = replaced ? left.keptAt : left.place;
+        for (const auto& p : problems) {
+            if (p.row != at.row || p.column != at.column) continue;
+            if (replaced && p.kind == "repeated") {
+                report.leftOut.push_back({left.table, left.key, left.place, p.message, p.kind});
+            } else if (!replaced && p.kind.empty() && p.message.rfind("Warning:", 0) == 0) {
+                report.leftOut.push_back({left.table, left.key, left.place, dropped(p), "dropped"});
+            } else {
+                continue;
+            }
+            break;
         }
     }
     const TagScan scan = ScanTags(source);
     XmlDocument document;
     if (source.encoding != Encoding::Utf16 &&
         document.LoadMemory(source.bytes.data(), static_cast<int>(source.bytes.size()), TIXML_ENCODING_UNKNOWN)) {
-        for (auto& a : DocumentAdvice(document, scan, names)) advice.push_back(std::move(a));
+        for (auto& a : DocumentAdvice(document, scan, names, &report.leftOut)) advice.push_back(std::move(a));
         if (clean) {
             for (auto& a : ClaimAdvice(config, places, names)) advice.push_back(std::move(a));
             for (auto& a : DayAdvice(config, places)) advice.push_back(std::move(a));
@@ -697,9 +763,11 @@ Review ReviewFile(const SourceText& source, const std::vector<DailyActivityConfi
                                     scan.unclosed.place, "", ""});
         }
     }
-    std::stable_sort(report.notes.begin(), report.notes.end(), [](const Note& a, const Note& b) {
+    auto inFileOrder = [](const auto& a, const auto& b) {
         return a.place.row != b.place.row ? a.place.row < b.place.row : a.place.column < b.place.column;
-    });
+    };
+    std::stable_sort(report.notes.begin(), report.notes.end(), inFileOrder);
+    std::stable_sort(report.leftOut.begin(), report.leftOut.end(), inFileOrder);
     return report;
 }
 

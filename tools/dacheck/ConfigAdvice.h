@@ -64,11 +64,24 @@ private:
 std::vector<Advice> ClaimAdvice(const DailyActivityConfig& config, const DailyActivityConfig::Places& places,
                                 const Names& names);
 
+// An entry that stands in the file but that the module leaves out (a tier without item ids, one
+// replaced by a later entry of the same key, one in a section the loader does not read), with
+// why in the words of the file's own review.
+struct LeftOut {
+    DailyActivityConfig::Table table = DailyActivityConfig::Table::Daily;
+    std::pair<int, int> key;  // (Type, CompleteNum), or (Index, 0)
+    Place place;
+    std::string reason;
+    std::string kind;  // the advice that says why
+};
+
 // What the module takes without a word from a document that parses: names it does not know,
 // content it does not read, values that are no plain numbers or stand without quotes, values a
 // row keeps from another, rewards that give nothing or look wrong. scan (of the same text) tells
-// the quoting; an empty one tells nothing.
-std::vector<Advice> DocumentAdvice(const TiXmlDocument& document, const TagScan& scan, const Names& names);
+// the quoting; an empty one tells nothing. leftOut, when given, gets the entries of sections the
+// loader does not read (read as the section their name is nearest to).
+std::vector<Advice> DocumentAdvice(const TiXmlDocument& document, const TagScan& scan, const Names& names,
+                                   std::vector<LeftOut>* leftOut = nullptr);
 
 // The most activity value a day can give: every listed completion count reached, each row's
 // RewardScore counted once. -1 when the table has no row.
@@ -92,6 +105,8 @@ Intentions ReadIntentions(const TiXmlDocument& document);
 struct Review {
     std::vector<Note> notes;
     int silenced = 0;
+    Note loadError;                // the error the module stops at (message "": none)
+    std::vector<LeftOut> leftOut;  // marked intended or not, in the order of the file
 };
 Review ReviewFile(const SourceText& source, const std::vector<DailyActivityConfig::Problem>& problems, bool clean,
                   const DailyActivityConfig& config, const DailyActivityConfig::Places& places, const Names& names);
@@ -103,6 +118,17 @@ bool ItemClaimable(int index, int position);
 // The months too short for a sign-in reward needing signInNum sign-ins, named ("" when every
 // month reaches it, and when no month does: more sign-ins than counted days).
 std::string MonthsTooShort(int signInNum);
+// The months of a year as a set of bits from January's, February in it twice: in common years
+// (28 days) and in leap years (29).
+using Months = unsigned;
+constexpr Months kEveryMonth = (1u << 13) - 1;
+// The months with at least signInNum days, in which a count of signInNum sign-ins is reached.
+Months MonthsReaching(int signInNum);
+// The months in which a sign-in reward can be claimed (none when it never can).
+Months SignInMonths(int index, const _SignInReward& reward);
+// "February, April, June": February alone when both of its years are in, else "February of
+// common years" or "February of leap years".
+std::string MonthNames(Months months);
 
 // The known name nearest to name (by letters changed, added, removed or swapped; letter case
 // counts little), or "" when none is near.

@@ -17,8 +17,9 @@
 // Exit status: 0 when the file loads (advice allowed, unless --strict), 1 when it does not (or
 // advice with --strict), or cannot be read, or the report or the page could not be written; 2
 // for a wrong command line or a PAGE it will not write over. With --compare: 0 no change for
-// players, 3 changes, 4 changes of which one makes a reward that could be claimed unreachable;
-// 1 when either file cannot be read or the new one does not load (compared as far as it loads).
+// players, 3 changes, 4 changes of which one makes a reward that could be claimed unreachable
+// (in some month at least); 1 when either file cannot be read or the new one does not load (then
+// nothing is compared: its first error is the one finding).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -348,88 +349,20 @@ int CompareDirs(const Options& options) {
             return 2;
         }
     }
+    auto side = [](const Checked& checked) {
+        return dacheck::ConfigSide{checked.file,    checked.unreadable, &checked.config, &checked.places,
+                                   &checked.review, &checked.source,    checked.clean};
+    };
+    const dacheck::ConfigSide oldSide = side(before), newSide = side(after);
+    const dacheck::ChangeReview review = dacheck::ReviewChange(oldSide, newSide, names, options.explain);
     std::ostream& text = options.sarif == "-" ? std::cerr : std::cout;
-    std::vector<dacheck::Finding> findings;
-    int status = dacheck::kNoChange;
-    // A file that does not load is said to be so, with its errors; it is compared as far as it
-    // loads (a file that cannot be read, as an empty one).
-    for (const Checked* side : {&before, &after}) {
-        if (!side->unreadable.empty()) {
-            text << side->file << ": error: " << side->unreadable << "\n";
-            findings.push_back(Unreadable(*side));
-            status = 1;
-            continue;
-        }
-        if (side->clean) continue;
-        for (const dacheck::Note& note : side->review.notes) {
-            if (!note.error) continue;
-            Report(text, *side, note, options.explain);
-            findings.push_back(FindingOf(*side, note));
-        }
-        text << side->file << ": the module would not start with it; compared as far as it loads.\n";
-        if (side == &after) status = 1;
+    for (const std::string& line : review.lines) text << line << "\n";
+    if (!options.page.empty() && !WritePageFile(options.page, dacheck::ChangePage(oldSide, newSide, review, names, options.explain))) {
+        return 1;
     }
-
-    const dacheck::ConfigSide oldSide{&before.config, &before.places, before.clean};
-    const dacheck::ConfigSide newSide{&after.config, &after.places, after.clean};
-    const std::vector<dacheck::Change> changes = dacheck::Compare(oldSide, newSide, names);
-    size_t unreachable = 0;
-    for (const dacheck::Change& change : changes) {
-        const bool gone = change.place.row == 0;
-        const std::string& file = gone ? before.file : after.file;
-        const dacheck::Place& at = gone ? change.oldPlace : change.place;
-        text << file << ":" << at.row << ":" << at.column << ": change: " << change.message;
-        if (options.explain && !change.detail.empty()) text << " (" << change.detail << ")";
-        text << " [" << change.kind << "]\n";
-        if (change.kind == "unreachable") ++unreachable;
-        dacheck::Finding f;
-        f.rule = "change/" + change.kind;
-        f.level = change.kind == "unreachable" ? "warning" : "note";
-        f.message = change.message;
-        f.file = file;
-        f.line = at.row;
-        f.column = at.column;
-        f.detail = change.detail;
-        f.was = change.was;
-        if (!gone) {
-            f.oldFile = before.file;
-            f.oldLine = change.oldPlace.row;
-            f.oldColumn = change.oldPlace.column;
-        }
-        findings.push_back(f);
-    }
-
-    if (!options.page.empty()) {
-        dacheck::PageInput input;
-        input.fileName = after.file;
-        input.source = after.source;
-        input.loads = after.clean;
-        input.explain = options.explain;
-        for (const dacheck::Note& note : after.review.notes) {
-            if (note.error) input.notes.push_back(note);
-        }
-        input.config = &after.config;
-        input.places = &after.places;
-        input.names = &names;
-        input.compare = &changes;
-        input.oldFileName = before.file;
-        input.oldConfig = &before.config;
-        if (!WritePageFile(options.page, input)) return 1;
-    }
-    if (!options.sarif.empty() && !WriteFindings(options, findings)) return 1;
-
-    if (changes.empty()) {
-        text << after.file << ": no change for players against " << before.file << ".\n";
-    } else {
-        text << after.file << ": " << Plural(changes.size(), "change", "changes") << " for players against "
-             << before.file;
-        if (unreachable > 0) {
-            text << ", " << unreachable << " of them " << (unreachable == 1 ? "makes" : "make")
-                 << " a reward unreachable";
-        }
-        text << ".\n";
-    }
-    return status != dacheck::kNoChange ? status : dacheck::CompareStatus(changes);
+    if (!options.sarif.empty() && !WriteFindings(options, review.findings)) return 1;
+    text << review.summary << "\n";
+    return review.status;
 }
 
 }  // namespace

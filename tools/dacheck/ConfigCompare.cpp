@@ -13,25 +13,30 @@ namespace {
 
 std::string Str(long long n) { return std::to_string(n); }
 
-// Whether an entry can be claimed, and why not in players' terms and in the rules' own.
+// In which months an entry can be claimed (a tier: every month or none), and why not in
+// players' terms and in the rules' own.
 struct Reach {
-    bool claimable = true;
+    Months months = kEveryMonth;
     std::string why;     // "it needs 700 activity value, more than the 690 a whole day gives"
     std::string detail;  // role values and bits
+    bool claimable() const { return months != 0; }
 };
+
+// "every month", or the months named.
+std::string MonthsText(Months months) { return months == kEveryMonth ? "every month" : MonthNames(months); }
 
 long long DayOf(const DailyActivityConfig& config) { return std::max(0LL, DayMaximum(config)); }
 
 Reach TierReach(int index, const _ActivityReward& tier, long long day) {
     Reach r;
     if (!claim::IsTier(index)) {
-        r.claimable = false;
+        r.months = 0;
         r.why = "only tiers " + Str(claim::kFirstTier) + ".." + Str(claim::kLastTier) + " can be claimed";
         r.detail = "the game records tiers " + Str(claim::kFirstTier) + ".." + Str(claim::kLastTier) +
                    " as taken in role values " + Str(claim::TierKey(claim::kFirstTier)) + ".." +
                    Str(claim::TierKey(claim::kLastTier));
     } else if (tier.ActivityValue > day) {
-        r.claimable = false;
+        r.months = 0;
         r.why = "it needs " + Str(tier.ActivityValue) + " activity value, more than the " + Str(day) + " a whole day gives";
         r.detail = "the activity value, read from the role, reaches at most the sum of every row's RewardScore";
     } else {
@@ -43,7 +48,7 @@ Reach TierReach(int index, const _ActivityReward& tier, long long day) {
 Reach SignInReach(int index, const _SignInReward& reward) {
     Reach r;
     if (!claim::IsSignInReward(index)) {
-        r.claimable = false;
+        r.months = 0;
         r.why = "only sign-in rewards " + Str(claim::kFirstSignInReward) + ".." + Str(claim::kLastSignInReward) +
                 " can be claimed";
         r.detail = "the game records sign-in rewards " + Str(claim::kFirstSignInReward) + ".." +
@@ -51,20 +56,25 @@ Reach SignInReach(int index, const _SignInReward& reward) {
                    Str(claim::SignInRewardKey(claim::kFirstSignInReward)) + ".." +
                    Str(claim::SignInRewardKey(claim::kLastSignInReward));
     } else if (reward.SignInNum > claim::kCountedDays) {
-        r.claimable = false;
+        r.months = 0;
         r.why = "it needs " + Str(reward.SignInNum) + " sign-ins, and a month counts at most " + Str(claim::kCountedDays);
         r.detail = "the sign-in count reads days " + Str(claim::kFirstCountedDay) + ".." + Str(claim::kLastCountedDay) +
                    " of the month in role value " + Str(qrn::KeySignInFlags);
     } else {
+        r.months = SignInMonths(index, reward);
         r.why = "it needs " + Str(reward.SignInNum) + " sign-ins";
+        r.detail = "the sign-in count reads the days of the month signed in, in role value " + Str(qrn::KeySignInFlags) +
+                   ": at most as many as the month has days";
     }
     return r;
 }
 
-Reach ItemReach(int index, int position) {
+// An item of a reward claimable in rewardMonths.
+Reach ItemReach(int index, int position, Months rewardMonths) {
     Reach r;
+    r.months = rewardMonths;
     if (ItemClaimable(index, position)) return r;
-    r.claimable = false;
+    r.months = 0;
     if (!claim::IsSignInReward(index)) {
         r.why = "its reward can never be claimed";
     } else {
@@ -96,16 +106,20 @@ class Comparer {
 public:
     Comparer(const ConfigSide& before, const ConfigSide& after, const Names& names)
         : old_(*before.config), new_(*after.config), oldPlaces_(*before.places), newPlaces_(*after.places), names_(names),
-          oldDay_(DayOf(old_)), newDay_(DayOf(new_)) {}
+          oldDay_(DayOf(old_)), newDay_(DayOf(new_)) {
+        if (before.review) oldLeftOut_ = before.review->leftOut;
+        if (after.review) newLeftOut_ = after.review->leftOut;
+    }
 
     std::vector<Change> Run() {
         Rows();
         DayMaximumChange();
         Tiers();
         SignIns();
+        LeftOutBesides();
         // Rewards lost first, then rewards won, then the rest in the new file's order (and what
         // is gone at the end, in the old file's).
-        auto rank = [](const Change& c) { return c.kind == "unreachable" ? 0 : c.kind == "reachable" ? 1 : 2; };
+        auto rank = [](const Change& c) { return c.lost ? 0 : c.kind == "reachable" ? 1 : 2; };
         std::stable_sort(changes_.begin(), changes_.end(), [&](const Change& a, const Change& b) {
             auto key = [&](const Change& c) {
                 const bool gone = c.place.row == 0;
@@ -118,9 +132,72 @@ public:
     }
 
 private:
-    void Add(const char* kind, const std::string& message, Place place, Place oldPlace, const std::string& was = "",
-             const std::string& detail = "") {
-        changes_.push_back(Change{kind, message, detail, was, place, oldPlace});
+    Change& Add(const char* kind, const std::string& message, Place place, Place oldPlace, const std::string& was = "",
+                const std::string& detail = "") {
+        changes_.push_back(Change{kind, message, detail, was, place, oldPlace, Place{}, std::string(kind) == "unreachable"});
+        return changes_.back();
+    }
+
+    // Where each entry gone from the new file stood in it: the new place of the nearest entry
+    // before it in the old file that the new file keeps, else the new file's section of its kind,
+    // else the root element.
+    template <class Key>
+    std::map<Key, Place> Stood(const std::map<Key, Place>& before, const std::map<Key, Place>& after,
+                               const char* section) const {
+        std::vector<std::pair<std::pair<int, int>, Key>> order;
+        for (const auto& entry : before) order.push_back({{entry.second.row, entry.second.column}, entry.first});
+        std::sort(order.begin(), order.end());
+        Place last = SectionOf(section);
+        std::map<Key, Place> stood;
+        for (const auto& entry : order) {
+            auto kept = after.find(entry.second);
+            if (kept != after.end()) {
+                last = kept->second;
+            } else {
+                stood[entry.second] = last;
+            }
+        }
+        return stood;
+    }
+    Place SectionOf(const char* section) const {
+        auto found = newPlaces_.sections.find(section);
+        return found != newPlaces_.sections.end() ? found->second : newPlaces_.root;
+    }
+
+    // The new file's entry of key that the module leaves out, reported in place of its removal
+    // (lost when players could claim it before); null when there is none.
+    const LeftOut* LeftOutOf(DailyActivityConfig::Table table, std::pair<int, int> key) {
+        for (const LeftOut& left : newLeftOut_) {
+            if (left.table == table && left.key == key) return &left;
+        }
+        return nullptr;
+    }
+    void ReportLeftOut(const LeftOut& left, const std::string& name, Place oldPlace, bool lost) {
+        Change& change = Add("left-out", name + " left out: " + left.reason + (lost ? "; players could claim it and cannot now" : ""),
+                             left.place, oldPlace, lost ? "claimable" : "");
+        change.lost = lost;
+        reported_.push_back(&left);
+    }
+    // The new file's other entries left out, unless the old file left out the same for the same
+    // reason.
+    void LeftOutBesides() {
+        for (const LeftOut& left : newLeftOut_) {
+            if (std::find(reported_.begin(), reported_.end(), &left) != reported_.end()) continue;
+            const bool before = std::any_of(oldLeftOut_.begin(), oldLeftOut_.end(), [&](const LeftOut& old) {
+                return old.table == left.table && old.key == left.key && old.kind == left.kind;
+            });
+            if (before) continue;
+            std::string name;
+            switch (left.table) {
+                case DailyActivityConfig::Table::Daily:
+                    name = "activity row " + names_.Type(left.key.first) + " at " + Str(left.key.second) + " completions";
+                    break;
+                case DailyActivityConfig::Table::Tier: name = "tier " + Str(left.key.first); break;
+                case DailyActivityConfig::Table::SignIn: name = "sign-in reward " + Str(left.key.first); break;
+            }
+            Add("left-out", name + " left out: " + left.reason, left.place, Place{});
+            reported_.push_back(&left);
+        }
     }
 
     void Rows() {
@@ -142,12 +219,17 @@ private:
                     at(newPlaces_.daily, row.first), at(oldPlaces_.daily, row.first), Str(old->second) + " activity value");
             }
         }
+        const auto stood = Stood(oldPlaces_.daily, newPlaces_.daily, "DailyActivity");
         for (const auto& row : before) {
             if (after.count(row.first)) continue;
-            Add("row",
-                "activity row removed: " + names_.Type(row.first.first) + " at " + Str(row.first.second) +
-                    " completions gave " + Str(row.second) + " activity value",
-                Place{}, at(oldPlaces_.daily, row.first));
+            const std::string what = names_.Type(row.first.first) + " at " + Str(row.first.second) + " completions";
+            if (const LeftOut* left = LeftOutOf(DailyActivityConfig::Table::Daily, row.first)) {
+                ReportLeftOut(*left, "activity row " + what, at(oldPlaces_.daily, row.first), false);
+                continue;
+            }
+            Add("row", "activity row removed: " + what + " gave " + Str(row.second) + " activity value", Place{},
+                at(oldPlaces_.daily, row.first))
+                .stood = at(stood, row.first);
         }
     }
 
@@ -167,7 +249,8 @@ private:
         Add("day-maximum",
             "a whole day now gives " + Str(newDay_) + " activity value instead of " + Str(oldDay_) +
                 " (every listed completion count reached)",
-            FirstRow(newPlaces_), FirstRow(oldPlaces_), Str(oldDay_) + " a day");
+            FirstRow(newPlaces_), FirstRow(oldPlaces_), Str(oldDay_) + " a day")
+            .stood = SectionOf("DailyActivity");
     }
 
     void Tiers() {
@@ -180,9 +263,9 @@ private:
             const Reach reach = TierReach(tier.first, now, newDay_);
             auto old = before.find(tier.first);
             if (old == before.end()) {
-                Add(reach.claimable ? "reachable" : "tier",
+                Add(reach.claimable() ? "reachable" : "tier",
                     name + " added: it " + DescribeTier(now) +
-                        (reach.claimable ? "; players can claim it" : "; it can never be claimed: " + reach.why),
+                        (reach.claimable() ? "; players can claim it" : "; it can never be claimed: " + reach.why),
                     place, Place{}, "", reach.detail);
                 continue;
             }
@@ -211,24 +294,39 @@ private:
                     place, oldPlace, Str(was.RewardItemNum) + " of its items");
             }
         }
+        const auto stood = Stood(oldPlaces_.tiers, newPlaces_.tiers, "ActivityReward");
         for (const auto& tier : before) {
             if (after.count(tier.first)) continue;
             const Reach wasReach = TierReach(tier.first, *tier.second, oldDay_);
-            Add(wasReach.claimable ? "unreachable" : "tier",
+            const Place oldPlace = PlaceOf(oldPlaces_.tiers, tier.first);
+            if (const LeftOut* left = LeftOutOf(DailyActivityConfig::Table::Tier, {tier.first, 0})) {
+                ReportLeftOut(*left, "tier " + Str(tier.first), oldPlace, wasReach.claimable());
+                continue;
+            }
+            Add(wasReach.claimable() ? "unreachable" : "tier",
                 "tier " + Str(tier.first) + " removed: it " + DescribeTier(*tier.second) +
-                    (wasReach.claimable ? "; players could claim it and cannot now" : ""),
-                Place{}, PlaceOf(oldPlaces_.tiers, tier.first), "", wasReach.detail);
+                    (wasReach.claimable() ? "; players could claim it and cannot now" : ""),
+                Place{}, oldPlace, "", wasReach.detail)
+                .stood = PlaceOf(stood, tier.first);
         }
     }
 
-    // A change of whether name can be claimed, with the reason of the side that cannot.
+    // A change of the months in which name can be claimed, with the reason of the side that
+    // cannot: months lost are named, and so are months won by what could be claimed before.
     void Claimability(const std::string& name, const Reach& was, const Reach& now, Place place, Place oldPlace) {
-        if (was.claimable == now.claimable) return;
-        if (!now.claimable) {
+        const Months lost = was.months & ~now.months, won = now.months & ~was.months;
+        if (lost && !now.claimable()) {
             Add("unreachable", name + " can no longer be claimed: " + now.why, place, oldPlace, "claimable", now.detail);
-        } else {
+        } else if (lost) {
+            Add("unreachable",
+                name + " can no longer be claimed in " + MonthNames(lost) + ": " + now.why + ", more than those months have days",
+                place, oldPlace, "claimable in " + MonthsText(was.months), now.detail);
+        } else if (won && !was.claimable()) {
             Add("reachable", name + " can now be claimed (" + now.why + "); before, " + was.why, place, oldPlace,
                 "never claimable", was.detail);
+        } else if (won) {
+            Add("reachable", name + " can now be claimed in " + MonthNames(won) + " too (" + now.why + "); before, " + was.why,
+                place, oldPlace, "claimable in " + MonthsText(was.months), was.detail);
         }
     }
 
@@ -243,10 +341,10 @@ private:
             const Reach reach = SignInReach(index, now);
             auto old = before.find(index);
             if (old == before.end()) {
-                Add(reach.claimable ? "reachable" : "sign-in",
+                Add(reach.claimable() ? "reachable" : "sign-in",
                     name + " added: it needs " + Str(now.SignInNum) + " sign-ins and gives " +
                         Str(static_cast<long long>(now.ItemRewardList.size())) + " items" +
-                        (reach.claimable ? "" : "; it can never be claimed: " + reach.why),
+                        (reach.claimable() ? "" : "; it can never be claimed: " + reach.why),
                     place, Place{}, "", reach.detail);
                 continue;
             }
@@ -258,20 +356,28 @@ private:
                 Add("sign-in", name + " now needs " + Str(now.SignInNum) + " sign-ins instead of " + Str(was.SignInNum), place,
                     oldPlace, Str(was.SignInNum) + " sign-ins");
             }
-            SignInItems(index, name, was, now, wasReach.claimable, reach.claimable);
+            SignInItems(index, name, was, now, wasReach.months, reach.months);
         }
+        const auto stood = Stood(oldPlaces_.signInRewards, newPlaces_.signInRewards, "SignInReward");
         for (const auto& reward : before) {
             if (after.count(reward.first)) continue;
             const Reach wasReach = SignInReach(reward.first, *reward.second);
-            Add(wasReach.claimable ? "unreachable" : "sign-in",
-                "sign-in reward " + Str(reward.first) + " removed: it needed " + Str(reward.second->SignInNum) + " sign-ins" +
-                    (wasReach.claimable ? "; players could claim it and cannot now" : ""),
-                Place{}, PlaceOf(oldPlaces_.signInRewards, reward.first), "", wasReach.detail);
+            const Place oldPlace = PlaceOf(oldPlaces_.signInRewards, reward.first);
+            const std::string name = "sign-in reward " + Str(reward.first);
+            if (const LeftOut* left = LeftOutOf(DailyActivityConfig::Table::SignIn, {reward.first, 0})) {
+                ReportLeftOut(*left, name, oldPlace, wasReach.claimable());
+                continue;
+            }
+            Add(wasReach.claimable() ? "unreachable" : "sign-in",
+                name + " removed: it needed " + Str(reward.second->SignInNum) + " sign-ins" +
+                    (wasReach.claimable() ? "; players could claim it and cannot now" : ""),
+                Place{}, oldPlace, "", wasReach.detail)
+                .stood = PlaceOf(stood, reward.first);
         }
     }
 
     void SignInItems(int index, const std::string& reward, const _SignInReward& was, const _SignInReward& now,
-                     bool rewardWas, bool rewardNow) {
+                     Months rewardWas, Months rewardNow) {
         auto placeOf = [&](const DailyActivityConfig::Places& places, size_t position, Place fallback) {
             auto found = places.signInItems.find({index, static_cast<int>(position)});
             return found == places.signInItems.end() ? fallback : found->second;
@@ -285,21 +391,22 @@ private:
             const bool inNew = position < now.ItemRewardList.size(), inOld = position < was.ItemRewardList.size();
             const Place place = inNew ? placeOf(newPlaces_, position, rewardPlace) : Place{};
             const Place oldPlace = inOld ? placeOf(oldPlaces_, position, oldRewardPlace) : Place{};
-            const Reach reach = ItemReach(index, at);
             if (!inOld) {
-                const bool claimable = rewardNow && reach.claimable;
-                Add(claimable ? "reachable" : "sign-in",
+                const Reach reach = ItemReach(index, at, rewardNow);
+                Add(reach.claimable() ? "reachable" : "sign-in",
                     name + " added: it gives " + DescribeItem(now.ItemRewardList[position], names_) +
-                        (claimable || !rewardNow ? "" : "; it can never be claimed: " + reach.why),
+                        (reach.claimable() || !rewardNow ? "" : "; it can never be claimed: " + reach.why),
                     place, oldPlace, "", reach.detail);
                 continue;
             }
             if (!inNew) {
-                const bool claimable = rewardWas && reach.claimable;
-                Add(claimable ? "unreachable" : "sign-in",
+                const Reach reach = ItemReach(index, at, rewardWas);
+                const size_t kept = now.ItemRewardList.size();
+                Add(reach.claimable() ? "unreachable" : "sign-in",
                     name + " removed: it gave " + DescribeItem(was.ItemRewardList[position], names_) +
-                        (claimable ? "; players could claim it and cannot now" : ""),
-                    place, oldPlace, "", reach.detail);
+                        (reach.claimable() ? "; players could claim it and cannot now" : ""),
+                    place, oldPlace, "", reach.detail)
+                    .stood = kept ? placeOf(newPlaces_, kept - 1, rewardPlace) : rewardPlace;
                 continue;
             }
             const _SignInItemReward& a = was.ItemRewardList[position];
@@ -324,6 +431,8 @@ private:
     const DailyActivityConfig::Places& newPlaces_;
     const Names& names_;
     const long long oldDay_, newDay_;
+    std::vector<LeftOut> oldLeftOut_, newLeftOut_;
+    std::vector<const LeftOut*> reported_;
     std::vector<Change> changes_;
 };
 
@@ -334,10 +443,111 @@ std::vector<Change> Compare(const ConfigSide& before, const ConfigSide& after, c
     return Comparer(before, after, names).Run();
 }
 
+namespace {
+
+std::string At(const std::string& file, Place place) {
+    return place.row > 0 ? file + ":" + Str(place.row) + ":" + Str(place.column) : file;
+}
+
+std::string Plural(size_t n, const char* one, const char* many) { return Str(static_cast<long long>(n)) + " " + (n == 1 ? one : many); }
+
+// What players would lose if the module did not start: the rewards of side they can claim.
+std::string EveryReward(const ConfigSide& side) {
+    if (!side.unreadable.empty() || !side.loads || !side.config) return std::string();
+    const long long day = DayOf(*side.config);
+    size_t tiers = 0, rewards = 0;
+    for (const auto& tier : side.config->ActivityRewards()) tiers += TierReach(tier.first, tier.second, day).claimable() ? 1 : 0;
+    for (const auto& reward : side.config->SignInRewards()) rewards += SignInReach(reward.first, reward.second).claimable() ? 1 : 0;
+    if (tiers + rewards == 0) return std::string();
+    return Plural(tiers, "tier", "tiers") + ", " + Plural(rewards, "sign-in reward", "sign-in rewards");
+}
+
+}  // namespace
+
+ChangeReview ReviewChange(const ConfigSide& before, const ConfigSide& after, const Names& names, bool explain) {
+    ChangeReview review;
+    auto finding = [&](const std::string& rule, const char* level, const std::string& message, Place place) {
+        Finding f;
+        f.rule = rule;
+        f.level = level;
+        f.message = message;
+        f.file = after.file;
+        f.line = place.row;
+        f.column = place.column;
+        review.findings.push_back(f);
+        return &review.findings.back();
+    };
+
+    // A new file the module would not start with: its first error, and what players would lose.
+    if (!after.unreadable.empty() || !after.loads) {
+        const bool unreadable = !after.unreadable.empty();
+        const Note error = unreadable || !after.review ? Note{true, after.unreadable, Place{}, "", ""} : after.review->loadError;
+        review.lines.push_back(At(after.file, error.place) + ": error: " + error.message);
+        Finding* f = finding(unreadable ? "unreadable" : "load-error", "error", error.message, error.place);
+        const std::string lost = EveryReward(before);
+        review.summary = after.file + ": the module would not start with it";
+        if (!lost.empty()) {
+            review.summary += ": players would lose every reward of " + before.file + " (" + lost + ")";
+            f->oldFile = before.file;
+            f->oldNote = "players would lose every reward of this file (" + lost + "): the module would not start with the new one";
+        }
+        review.summary += ".";
+        review.status = kUnreadable;
+        return review;
+    }
+
+    // An old file that cannot be read is compared as an empty one; one that does not load, entry
+    // by entry without the entries in error.
+    if (!before.unreadable.empty()) {
+        review.lines.push_back(before.file + ": error: " + before.unreadable);
+        finding("unreadable", "error", "the old file " + before.file + ": " + before.unreadable, Place{})->oldFile = before.file;
+        review.status = kUnreadable;
+    } else if (!before.loads && before.review) {
+        for (const Note& note : before.review->notes) {
+            if (!note.error) continue;
+            review.lines.push_back(At(before.file, note.place) + ": error: " + note.message);
+            Finding* f = finding("load-error", "error", "the old file " + before.file + ": " + note.message, Place{});
+            f->oldFile = before.file;
+            f->oldLine = note.place.row;
+            f->oldColumn = note.place.column;
+        }
+        review.lines.push_back(before.file + ": the module would not start with it; compared entry by entry, without the entries in error.");
+    }
+
+    review.changes = Compare(before, after, names);
+    size_t lost = 0;
+    for (const Change& change : review.changes) {
+        const bool gone = change.place.row == 0;
+        std::string line = At(gone ? before.file : after.file, gone ? change.oldPlace : change.place) + ": change: " + change.message;
+        if (explain && !change.detail.empty()) line += " (" + change.detail + ")";
+        line += " [" + change.kind + "]";
+        if (gone) line += " (" + At(after.file, change.stood) + ")";
+        review.lines.push_back(line);
+        lost += change.lost ? 1 : 0;
+        Finding* f = finding("change/" + change.kind, change.lost ? "warning" : "note", change.message, gone ? change.stood : change.place);
+        f->detail = change.detail;
+        f->was = change.was;
+        if (change.oldPlace.row > 0) {
+            f->oldFile = before.file;
+            f->oldLine = change.oldPlace.row;
+            f->oldColumn = change.oldPlace.column;
+        }
+    }
+    if (review.changes.empty()) {
+        review.summary = after.file + ": no change for players against " + before.file + ".";
+    } else {
+        review.summary = after.file + ": " + Plural(review.changes.size(), "change", "changes") + " for players against " + before.file;
+        if (lost > 0) review.summary += ", " + Str(static_cast<long long>(lost)) + " of them " + (lost == 1 ? "makes" : "make") + " a reward unreachable";
+        review.summary += ".";
+    }
+    if (review.status == kNoChange) review.status = CompareStatus(review.changes);
+    return review;
+}
+
 int CompareStatus(const std::vector<Change>& changes) {
     int status = kNoChange;
     for (const Change& change : changes) {
-        if (change.kind == "unreachable") return kUnreachable;
+        if (change.lost) return kUnreachable;
         status = kChanges;
     }
     return status;

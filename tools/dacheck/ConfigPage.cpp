@@ -57,7 +57,8 @@ table.month tr.items td{text-align:left;padding:2px 6px 6px;border-top:none;over
 .oldmark{position:absolute;top:-4px;bottom:-4px;border-left:2px dotted #6e7a8a;z-index:1}
 .oldmark span{position:absolute;bottom:-16px;left:4px;font-size:11px;color:#6e7a8a;white-space:nowrap}
 .track .before{position:absolute;top:0;bottom:0;border-left:3px solid #1d2430}
-ol.changes li.unreachable{color:#9b1111}ol.changes li{margin:4px 0;overflow-wrap:anywhere}
+ol.changes li.lost{color:#9b1111}ol.changes li.reachable{color:#1f6b2c}ol.changes li{margin:4px 0;overflow-wrap:anywhere}
+.tag.lost{background:#b03a2e}.tag.won{background:#2f8a46}
 a{color:#1a5fb4}
 )";
 
@@ -199,7 +200,7 @@ std::string KindName(int type, const Names& names) {
 }
 
 void Month(std::ostream& out, const DailyActivityConfig& config, const DailyActivityConfig::Places& places,
-           const Names& names) {
+           const Names& names, const DailyActivityConfig* old) {
     const std::map<int, const _SignInReward*> rewards = ByIndex(config.SignInRewards());
     const int last = claim::kLastCountedDay;
     out << "<section id=\"signin\"><h2>Sign-in rewards on a month (" << rewards.size() << ")</h2>\n"
@@ -223,6 +224,13 @@ void Month(std::ostream& out, const DailyActivityConfig& config, const DailyActi
         const bool never = !SignInRewardClaimable(index, r);
         out << "<tr class=\"reward" << (never ? " never" : "") << "\" id=\"signin-" << index << "\"><td class=\"name\">Index "
             << index << ": " << r.SignInNum << (never ? " <span class=\"tag\">never</span>" : "") << "</td>";
+        // A comparison marks the months the reward is no longer reached in, and those it now is.
+        Months lost = 0, won = 0;
+        if (old && old->HasSignInReward(index)) {
+            const Months was = SignInMonths(index, old->GetSignInReward(index)), now = SignInMonths(index, r);
+            lost = was & ~now;
+            won = now & ~was;
+        }
         for (int day = 1; day <= last; ++day) {
             const char* cls = day < r.SignInNum ? "upto" : day == r.SignInNum ? "reached" : "after";
             out << "<td class=\"" << cls << (day > 28 ? " short" : "") << "\">" << (day == r.SignInNum ? "&#9733;" : "")
@@ -232,6 +240,8 @@ void Month(std::ostream& out, const DailyActivityConfig& config, const DailyActi
         if (r.SignInNum > last) out << "needs " << r.SignInNum << " sign-ins: past the month's last day. ";
         const std::string months = MonthsTooShort(r.SignInNum);
         if (!months.empty()) out << "Not reached in: " << months << ". ";
+        if (lost) out << "<span class=\"tag lost\">no longer in " << MonthNames(lost) << "</span> ";
+        if (won) out << "<span class=\"tag won\">now also in " << MonthNames(won) << "</span> ";
         if (r.ItemRewardList.empty()) out << "<span class=\"none\">no items</span>";
         for (size_t i = 0; i < r.ItemRewardList.size(); ++i) {
             const _SignInItemReward& item = r.ItemRewardList[i];
@@ -316,12 +326,15 @@ void Source(std::ostream& out, const PageInput& in) {
 
 void Changes(std::ostream& out, const PageInput& in) {
     out << "<section id=\"changes\"><h2>Changes for players</h2>\n";
-    if (in.compare->empty()) {
+    if (!in.notCompared.empty()) {
+        out << "<p class=\"none\">Not compared: the module would not start with this file.</p>\n";
+    } else if (in.compare->empty()) {
         out << "<p class=\"none\">None: every player meets the same rewards under the same rules.</p>\n";
     } else {
         out << "<ol class=\"changes notes\">\n";
         for (const Change& change : *in.compare) {
-            out << "<li class=\"" << Escape(change.kind) << "\"><span class=\"kind\">" << Escape(change.kind) << "</span> ";
+            out << "<li class=\"" << Escape(change.kind) << (change.lost ? " lost" : "") << "\"><span class=\"kind\">"
+                << Escape(change.kind) << "</span> ";
             if (change.place.row > 0) {
                 out << "<a class=\"note-link\" href=\"#line-" << change.place.row << "\">line " << change.place.row
                     << ", column " << change.place.column << "</a>";
@@ -339,6 +352,27 @@ void Changes(std::ostream& out, const PageInput& in) {
 }
 
 }  // namespace
+
+PageInput ChangePage(const ConfigSide& before, const ConfigSide& after, const ChangeReview& review, const Names& names,
+                     bool explain) {
+    PageInput in;
+    in.fileName = after.file;
+    if (after.source) in.source = *after.source;
+    in.loads = after.unreadable.empty() && after.loads;
+    in.explain = explain;
+    if (!in.loads) {
+        const Finding& error = review.findings.at(0);
+        in.notes.push_back(Note{true, error.message, Place{error.line, error.column}, "", ""});
+        in.notCompared = review.summary;
+    }
+    in.config = after.config;
+    in.places = after.places;
+    in.names = &names;
+    in.compare = &review.changes;
+    in.oldFileName = before.file;
+    in.oldConfig = before.config;
+    return in;
+}
 
 std::string Escape(const std::string& text) {
     std::string out;
@@ -370,7 +404,7 @@ void WritePage(std::ostream& out, const PageInput& in) {
     out << "</p>\n";
     int unreachable = 0;
     if (in.compare) {
-        for (const Change& change : *in.compare) unreachable += change.kind == "unreachable" ? 1 : 0;
+        for (const Change& change : *in.compare) unreachable += change.lost ? 1 : 0;
     }
     if (in.compare && in.loads) {
         if (in.compare->empty()) {
@@ -381,6 +415,8 @@ void WritePage(std::ostream& out, const PageInput& in) {
         } else {
             out << "<p class=\"verdict ok\">" << in.compare->size() << " change(s) for players.</p>\n";
         }
+    } else if (in.compare) {
+        out << "<p class=\"verdict fail\">" << Escape(in.notCompared) << "</p>\n";
     } else if (!in.loads) {
         out << "<p class=\"verdict fail\">The module would not start with this file: " << errors
             << " error(s); it stops at the first one.</p>\n";
@@ -404,7 +440,7 @@ void WritePage(std::ostream& out, const PageInput& in) {
     if (in.loads && in.config && in.places) {
         ActivityGrid(out, *in.config, names);
         Ladder(out, *in.config, *in.places, in.compare ? in.oldConfig : nullptr);
-        Month(out, *in.config, *in.places, names);
+        Month(out, *in.config, *in.places, names, in.compare ? in.oldConfig : nullptr);
     }
     Source(out, in);
     out << "</body></html>\n";

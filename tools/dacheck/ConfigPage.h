@@ -36,7 +36,12 @@ struct PageInput {
     const std::vector<Change>* compare = nullptr;
     std::string oldFileName;
     const DailyActivityConfig* oldConfig = nullptr;
+    std::string notCompared;  // a new file the module would not start with: what follows for players
 };
+
+// The page of a change reviewed by ReviewChange.
+PageInput ChangePage(const ConfigSide& before, const ConfigSide& after, const ChangeReview& review, const Names& names,
+                     bool explain);
 
 // Text as HTML text or attribute value.
 std::string Escape(const std::string& text);

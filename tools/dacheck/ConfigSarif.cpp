@@ -44,14 +44,16 @@ std::string Uri(const std::string& file) {
     return uri;
 }
 
-void Location(std::ostream& out, const std::string& file, int line, int column) {
+void Location(std::ostream& out, const std::string& file, int line, int column, const std::string& note = "") {
     out << "{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"" << JsonText(Uri(file)) << "\"}";
     if (line > 0) {
         out << ", \"region\": {\"startLine\": " << line;
         if (column > 0) out << ", \"startColumn\": " << column;
         out << "}";
     }
-    out << "}}";
+    out << "}";
+    if (!note.empty()) out << ", \"message\": {\"text\": \"" << JsonText(note) << "\"}";
+    out << "}";
 }
 
 }  // namespace
@@ -101,9 +103,9 @@ void WriteSarif(std::ostream& out, const std::vector<Finding>& findings) {
             << "\", \"message\": {\"text\": \"" << JsonText(f.message) << "\"}, \"locations\": [";
         Location(out, f.file, f.line, f.column);
         out << "]";
-        if (!f.oldFile.empty() && f.oldLine > 0) {
+        if (!f.oldFile.empty()) {
             out << ", \"relatedLocations\": [";
-            Location(out, f.oldFile, f.oldLine, f.oldColumn);
+            Location(out, f.oldFile, f.oldLine, f.oldColumn, f.oldNote);
             out << "]";
         }
         if (!f.detail.empty() || !f.was.empty()) {

@@ -19,9 +19,10 @@ struct Finding {
     int column = 0;
     std::string detail;   // the claim rules' own terms, or ""
     std::string was;      // a change: what the old file had, or ""
-    std::string oldFile;  // a change: the old file, with its place there (line 0: none)
+    std::string oldFile;  // a comparison: the old file, with the place there (line 0: the file as a whole)
     int oldLine = 0;
     int oldColumn = 0;
+    std::string oldNote;  // what the old file's place is about, or ""
 };
 
 // Writes the log: valid JSON and valid UTF-8 whatever the texts hold (bytes that are no UTF-8
