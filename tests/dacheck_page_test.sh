@@ -184,11 +184,14 @@ mkdir -p "$out/changed/config"
 cp -r "$src/config/DailyActivity" "$src/config/StringTable" "$out/changed/config/"
 sed -i -e 's|<Tier Index="4" ActivityValue="120"|<Tier Index="4" ActivityValue="700"|' \
        -e 's|<Activity Type="22" CompleteNum="1" RewardScore="10"/>|&<Activity Type="22" CompleteNum="2" RewardScore="5"/>|' \
+       -e 's|<Reward Index="5" SignInNum="28">|<Reward Index="5" SignInNum="31">|' \
   "$out/changed/config/DailyActivity/Config.xml"
 "$dacheck" --compare "$src" "$out/changed" --html "$out/change.html" > "$out/change.txt"; [ $? -eq 4 ] || fail "the change: $?"
 render change
 has_sections change verdict changes activity tiers signin file
-[ "$(attribute links "$out/change.dom")" = "4/4" ] || fail "change links $(attribute links "$out/change.dom")"
+[ "$(attribute links "$out/change.dom")" = "6/6" ] || fail "change links $(attribute links "$out/change.dom")"
+grep -q '<span class="tag lost">no longer in February, April, June, September, November</span>' "$out/change.dom" ||
+  fail "the months sign-in reward 5 no longer reaches are not marked"
 grep -q 'id="day-maximum"[^>]*><span>a whole day: 675</span>' "$out/change.dom" || fail "no new day on the axis"
 grep -q 'id="old-day-maximum"[^>]*><span>before: 670</span>' "$out/change.dom" || fail "no old day on the axis"
 grep -q '<span class="value">700 (was 120)</span>' "$out/change.dom" || fail "tier 4's old value not shown"

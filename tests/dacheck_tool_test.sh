@@ -156,8 +156,27 @@ compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 1 ] || fail "a new file tha
   echo "$new: the module would not start with it: players would lose every reward of $dir/old/config/DailyActivity/Config.xml (4 tiers, 5 sign-in rewards)."
 } > "$dir/expected"
 diff "$dir/expected" "$dir/out" > /dev/null || fail "not loading: $(diff "$dir/expected" "$dir/out")"
+mv "$new" "$new.saved" && mkdir "$new"
+compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 1 ] || fail "a folder as the new Config.xml gave $?"
+grep -q "^$new: error: it is a folder, not a file$" "$dir/out" || fail "a folder: $(cat "$dir/out")"
+rmdir "$new" && mv "$new.saved" "$new"
 compare "$dir/old" 2> /dev/null; [ $? -eq 2 ] || fail "--compare with one folder is not 2"
 compare "$dir/old" "$dir/new" --strict 2> /dev/null; [ $? -eq 2 ] || fail "--compare --strict is not 2"
+
+# A review with rewards lost: a tier lifted above the day, a tier the module leaves out, a reward
+# five months no longer reach, an item removed. Each finding on the new file as SARIF.
+cp "$dir/old/config/DailyActivity/Config.xml" "$new"
+sed -i -e 's|<Tier Index="4" ActivityValue="120"|<Tier Index="4" ActivityValue="700"|' \
+       -e 's|RewardItemTemplateID="100100002,100100003"|RewardItemTemplateID=""|' \
+       -e 's|<Reward Index="5" SignInNum="28">|<Reward Index="5" SignInNum="31">|' \
+       -e '/<Item RewardType="0" RewardValue="20000"\/>/d' "$new"
+compare "$dir/old" "$dir/new" --sarif "$dir/review.sarif" > "$dir/out"; [ $? -eq 4 ] || fail "rewards lost gave $?"
+grep -q "^$new:94:9: change: tier 2 left out: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out; players could claim it and cannot now \[left-out\]$" "$dir/out" ||
+  fail "left out: $(cat "$dir/out")"
+grep -q "^$new:117:9: change: sign-in reward 5 can no longer be claimed in February, April, June, September, November: it needs 31 sign-ins, more than those months have days \[unreachable\]$" "$dir/out" ||
+  fail "months: $(cat "$dir/out")"
+grep -q "^$dir/old/config/DailyActivity/Config.xml:112:13: change: item 2 of sign-in reward 3 removed: .* \[unreachable\] ($new:111:13)$" "$dir/out" ||
+  fail "removed: $(cat "$dir/out")"
 
 # The findings as SARIF, parsed: each with its rule, level, text, file, line and column; a
 # change with what it was and its old place.
@@ -180,12 +199,22 @@ if sys.argv[2] == "changes":
     assert tier["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].endswith("new/config/DailyActivity/Config.xml")
     old = tier["relatedLocations"][0]["physicalLocation"]
     assert old["artifactLocation"]["uri"].endswith("old/config/DailyActivity/Config.xml") and old["region"]["startLine"] == 95
+elif sys.argv[2] == "review":
+    assert found == [("change/left-out", "warning", 94, 9), ("change/unreachable", "warning", 96, 9),
+                     ("change/unreachable", "warning", 117, 9), ("change/unreachable", "warning", 111, 13),
+                     ("change/tier", "note", 96, 9), ("change/sign-in", "note", 117, 9)], found
+    for r in run["results"]:
+        assert r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].endswith("new/config/DailyActivity/Config.xml"), r
+        assert r["relatedLocations"][0]["physicalLocation"]["artifactLocation"]["uri"].endswith("old/config/DailyActivity/Config.xml"), r
+    assert run["results"][1]["properties"] == {"detail": "the activity value, read from the role, reaches at most the sum of every row's RewardScore", "was": "claimable"}
+    assert run["results"][3]["relatedLocations"][0]["physicalLocation"]["region"]["startLine"] == 112
 else:
     assert found == [("repeated", "warning", 3, 1), ("never-claimable", "warning", 7, 1)], found
     assert run["results"][1]["properties"]["detail"].startswith("the game records tiers 1..4")
 assert {r["id"] for r in run["tool"]["driver"]["rules"]} == {f[0] for f in found}
 PY
 python3 "$dir/sarif.py" "$dir/changes.sarif" changes || fail "the SARIF log of changes: $(cat "$dir/changes.sarif")"
+python3 "$dir/sarif.py" "$dir/review.sarif" review || fail "the SARIF log of rewards lost: $(cat "$dir/review.sarif")"
 "$program" --sarif - "$dir/game" > "$dir/findings.sarif" 2> "$dir/err"
 python3 "$dir/sarif.py" "$dir/findings.sarif" advice || fail "advice as SARIF: $(cat "$dir/findings.sarif")"
 grep -q "2 pieces of advice (1 more marked intended): the module loads it." "$dir/err" || fail "report beside SARIF: $(cat "$dir/err")"
