@@ -496,8 +496,8 @@ ChangeReview ReviewChange(const ConfigSide& before, const ConfigSide& after, con
         return review;
     }
 
-    // An old file that cannot be read is compared as an empty one; one that does not load, entry
-    // by entry without the entries in error.
+    // An old file that cannot be read or does not parse is compared as an empty one; one that does
+    // not load, entry by entry without the entries in error.
     if (!before.unreadable.empty()) {
         review.lines.push_back(before.file + ": error: " + before.unreadable);
         finding("unreadable", "error", "the old file " + before.file + ": " + before.unreadable, Place{})->oldFile = before.file;
@@ -511,7 +511,9 @@ ChangeReview ReviewChange(const ConfigSide& before, const ConfigSide& after, con
             f->oldLine = note.place.row;
             f->oldColumn = note.place.column;
         }
-        review.lines.push_back(before.file + ": the module would not start with it; compared entry by entry, without the entries in error.");
+        const bool parsed = before.places && before.places->root.row > 0;
+        review.lines.push_back(before.file + ": the module would not start with it; " +
+                               (parsed ? "compared entry by entry, without the entries in error." : "compared as an empty file."));
     }
 
     review.changes = Compare(before, after, names);
