@@ -2,6 +2,7 @@
 // intended, and the page's own reading of the file (lines, encodings, verdict, the day's most).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 #include "resource/XmlDocument.h"
@@ -427,11 +428,11 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
     struct Case {
         const char* what;
         Edits both, after;
-        Lines changes;  // the report's lines but its last
+        Lines changes;  // the report's lines but its last, shortened
         int status;
-        std::string page = "";     // on the page of the change
+        std::string page = "";     // on the page of the change ("!TEXT": not on it)
         std::string summary = "";  // the report's last line
-        bool newUnreadable = false;
+        std::string unreadable = "";  // the side whose file is a folder
     };
     const std::vector<Case> cases = {
         {"nothing a player notices",
@@ -440,132 +441,163 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
          {},
          dacheck::kNoChange},
         {"a tier's value within the day", {}, {{t2, "<T Index='2' ActivityValue='95'"}},
-         {"new:8:1: change: tier 2 now needs 95 activity value instead of 90 [tier]"}, dacheck::kChanges},
+         {"8:1: tier 2 now needs 95 activity value instead of 90 [tier]"}, dacheck::kChanges},
         {"a tier's value at the day's maximum stays claimable", {}, {{t2, "<T Index='2' ActivityValue='100'"}},
-         {"new:8:1: change: tier 2 now needs 100 activity value instead of 90 [tier]"}, dacheck::kChanges},
+         {"8:1: tier 2 now needs 100 activity value instead of 90 [tier]"}, dacheck::kChanges},
         {"a tier lifted above the day", {}, {{t2, "<T Index='2' ActivityValue='101'"}},
-         {"new:8:1: change: tier 2 can no longer be claimed: it needs 101 activity value, more than the 100 a whole day gives [unreachable]",
-          "new:8:1: change: tier 2 now needs 101 activity value instead of 90 [tier]"},
+         {"8:1: tier 2 can no longer be claimed: it needs 101 activity value, more than the 100 a whole day gives [unreachable]",
+          "8:1: tier 2 now needs 101 activity value instead of 90 [tier]"},
          dacheck::kUnreachable},
-        {"a row gone lowers the day under a tier", {}, {{a2, ""}},
-         {"new:7:1: change: tier 2 can no longer be claimed: it needs 90 activity value, more than the 40 a whole day gives [unreachable]",
-          "new:3:1: change: " + day + "40 activity value instead of 100 (every listed completion count reached) [day-maximum]",
-          "old:4:1: change: activity row removed: Type 2 at 3 completions gave 60 activity value [row] (new:3:1)"},
+        {"a row gone lowers the day under a tier", {{"<A Type='2'", "<A Type='0'"}}, {{"<A Type='0' CompleteNum='3' RewardScore='60'/>\n", ""}},
+         {"7:1: tier 2 can no longer be claimed: it needs 90 activity value, more than the 40 a whole day gives [unreachable]",
+          "3:1: " + day + "40 activity value instead of 100 (every listed completion count reached) [day-maximum]",
+          "old 4:1: activity row removed: Type 0 at 3 completions gave 60 activity value [row] (new:3:1)"},
          dacheck::kUnreachable},
         {"a row raised brings a tier within the day", {{t2, "<T Index='2' ActivityValue='120'"}},
          {{"RewardScore='60'", "RewardScore='80'"}},
-         {"new:8:1: change: tier 2 can now be claimed (it needs 120 activity value, within the 120 a whole day gives); before, it needs "
+         {"8:1: tier 2 can now be claimed (it needs 120 activity value, within the 120 a whole day gives); before, it needs "
           "120 activity value, more than the 100 a whole day gives [reachable]",
-          "new:3:1: change: " + day + "120 activity value instead of 100 (every listed completion count reached) [day-maximum]",
-          "new:4:1: change: Type 2 at 3 completions now gives 80 activity value instead of 60 [row]"},
+          "3:1: " + day + "120 activity value instead of 100 (every listed completion count reached) [day-maximum]",
+          "4:1: Type 2 at 3 completions now gives 80 activity value instead of 60 [row]"},
          dacheck::kChanges},
         {"a row lowered within the tiers", {}, {{"RewardScore='60'", "RewardScore='50'"}},
-         {"new:3:1: change: " + day + "90 activity value instead of 100 (every listed completion count reached) [day-maximum]",
-          "new:4:1: change: Type 2 at 3 completions now gives 50 activity value instead of 60 [row]"},
+         {"3:1: " + day + "90 activity value instead of 100 (every listed completion count reached) [day-maximum]",
+          "4:1: Type 2 at 3 completions now gives 50 activity value instead of 60 [row]"},
          dacheck::kChanges},
         {"what a tier gives", {},
          {{"RewardMoney='100' RewardBindMoney='50' RewardItemTemplateID='7,8' RewardItemNum='1'",
            "RewardMoney='150' RewardBindMoney='60' RewardItemTemplateID='7,0' RewardItemNum='3'"}},
-         {"new:7:1: change: tier 1 now gives 150 money instead of 100 [tier]",
-          "new:7:1: change: tier 1 now gives 60 bound money instead of 50 [tier]",
-          "new:7:1: change: tier 1 now gives items 7, 0 instead of 7, 8 [tier]",
-          "new:7:1: change: tier 1 now gives 3 of its items instead of 1 [tier]"},
+         {"7:1: tier 1 now gives 150 money instead of 100 [tier]", "7:1: tier 1 now gives 60 bound money instead of 50 [tier]",
+          "7:1: tier 1 now gives items 7, 0 instead of 7, 8 [tier]", "7:1: tier 1 now gives 3 of its items instead of 1 [tier]"},
          dacheck::kChanges},
         {"tiers added and removed", {},
          {{"<T Index='2' ActivityValue='90' RewardItemTemplateID='9' RewardItemNum='2'/>",
            "<T Index='3' ActivityValue='50' RewardItemTemplateID='9' RewardItemNum='2'/><T Index='5' ActivityValue='10' "
            "RewardItemTemplateID='9' RewardItemNum='2'/>"}},
-         {"old:8:1: change: tier 2 removed: it needs 90 activity value; gives 0 money, 0 bound money, 2 of items 9; players could "
+         {"old 8:1: tier 2 removed: it needs 90 activity value; gives 0 money, 0 bound money, 2 of items 9; players could "
           "claim it and cannot now [unreachable] (new:7:1)",
-          "new:8:1: change: tier 3 added: it needs 50 activity value; gives 0 money, 0 bound money, 2 of items 9; players can claim it "
+          "8:1: tier 3 added: it needs 50 activity value; gives 0 money, 0 bound money, 2 of items 9; players can claim it "
           "[reachable]",
-          "new:8:77: change: tier 5 added: it needs 10 activity value; gives 0 money, 0 bound money, 2 of items 9; it can never be "
+          "8:77: tier 5 added: it needs 10 activity value; gives 0 money, 0 bound money, 2 of items 9; it can never be "
           "claimed: only tiers 1..4 can be claimed [tier]"},
          dacheck::kUnreachable},
         {"sign-ins beyond the month", {}, {{"SignInNum='3'", "SignInNum='32'"}},
-         {"new:11:1: change: sign-in reward 1 can no longer be claimed: it needs 32 sign-ins, and a month counts at most 31 [unreachable]",
-          "new:11:1: change: sign-in reward 1 now needs 32 sign-ins instead of 3 [sign-in]"},
+         {"11:1: sign-in reward 1 can no longer be claimed: it needs 32 sign-ins, and a month counts at most 31 [unreachable]",
+          "11:1: sign-in reward 1 now needs 32 sign-ins instead of 3 [sign-in]"},
          dacheck::kUnreachable},
         {"sign-in items changed, removed and added", {},
          {{"RewardItemNum='1'/><I RewardType='1' RewardValue='500'/>",
            "RewardItemNum='5'/><I RewardType='2' RewardValue='500'/>"},
           {"<R Index='1' SignInNum='3'><I RewardType='3' RewardItemTemplateID='200' RewardItemNum='5'/>",
            "<R Index='1' SignInNum='3'><I RewardType='3' RewardItemTemplateID='201' RewardItemNum='5'/>"}},
-         {"new:11:28: change: item 0 of sign-in reward 1 now gives 5 of item 201 instead of 1 of item 200 [sign-in]",
-          "new:11:92: change: item 1 of sign-in reward 1 now gives 500 of RewardType 2 instead of 500 of RewardType 1 [sign-in]"},
+         {"11:28: item 0 of sign-in reward 1 now gives 5 of item 201 instead of 1 of item 200 [sign-in]",
+          "11:92: item 1 of sign-in reward 1 now gives 500 of RewardType 2 instead of 500 of RewardType 1 [sign-in]"},
          dacheck::kChanges},
         {"a sign-in item gone, another new", {},
          {{"<I RewardType='1' RewardValue='500'/></R>", "</R><R Index='2' SignInNum='4'><I RewardType='0' RewardValue='9'/></R>"}},
-         {"old:11:92: change: item 1 of sign-in reward 1 removed: it gave 500 of RewardType 1; players could claim it and cannot now "
+         {"old 11:92: item 1 of sign-in reward 1 removed: it gave 500 of RewardType 1; players could claim it and cannot now "
           "[unreachable] (new:11:28)",
-          "new:11:96: change: sign-in reward 2 added: it needs 4 sign-ins and gives 1 items [reachable]"},
+          "11:96: sign-in reward 2 added: it needs 4 sign-ins and gives 1 items [reachable]"},
          dacheck::kUnreachable},
         {"a tier left out for want of item ids", {}, {{"RewardItemTemplateID='9'", "RewardItemTemplateID=''"}},
-         {"new:8:1: change: tier 2 left out: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it "
+         {"8:1: tier 2 left out: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it "
           "out; players could claim it and cannot now [left-out]"},
          dacheck::kUnreachable, "<li class=\"left-out lost\">"},
         {"a row left out for a key repeated later", {}, {{"<A Type='2' CompleteNum='3'", "<A Type='1' CompleteNum='1'"}},
-         {"new:8:1: change: tier 2 can no longer be claimed: it needs 90 activity value, more than the 60 a whole day gives "
-          "[unreachable]",
-          "new:3:1: change: activity row Type 1 at 1 completions left out: the row of Type 1 with CompleteNum 1 repeats the one "
+         {"8:1: tier 2 can no longer be claimed: it needs 90 activity value, more than the 60 a whole day gives [unreachable]",
+          "3:1: activity row Type 1 at 1 completions left out: the row of Type 1 with CompleteNum 1 repeats the one "
           "on line 3; the later one is kept [left-out]",
-          "new:4:1: change: Type 1 at 1 completions now gives 60 activity value instead of 40 [row]",
-          "new:4:1: change: " + day + "60 activity value instead of 100 (every listed completion count reached) [day-maximum]",
-          "old:4:1: change: activity row removed: Type 2 at 3 completions gave 60 activity value [row] (new:4:1)"},
+          "4:1: Type 1 at 1 completions now gives 60 activity value instead of 40 [row]",
+          "4:1: " + day + "60 activity value instead of 100 (every listed completion count reached) [day-maximum]",
+          "old 4:1: activity row removed: Type 2 at 3 completions gave 60 activity value [row] (new:4:1)"},
          dacheck::kUnreachable},
-        {"rewards in a section the loader does not read", {}, {{"<SignInReward>", "<SigninReward>"}, {"</SignInReward>", "</SigninReward>"}},
-         {"new:11:1: change: sign-in reward 1 left out: `SigninReward` is no section the loader reads; did you mean "
-          "`SignInReward`? Nothing in it is read; players could claim it and cannot now [left-out]"},
+        {"rewards in a section the loader does not read; the first tier gone", {},
+         {{"<SignInReward>", "<SigninReward>"}, {"</SignInReward>", "</SigninReward><ActivityReward/>"},
+          {"<T Index='1' ActivityValue='30' RewardMoney='100' RewardBindMoney='50' RewardItemTemplateID='7,8' RewardItemNum='1'/>\n", ""}},
+         {"10:1: sign-in reward 1 left out: `SigninReward` is no section the loader reads; did you mean "
+          "`SignInReward`? Nothing in it is read; players could claim it and cannot now [left-out]",
+          "old 7:1: tier 1 removed: it needs 30 activity value; gives 100 money, 50 bound money, 1 of items 7, 8; players "
+          "could claim it and cannot now [unreachable] (new:6:1)"},
          dacheck::kUnreachable},
+        {"rows in a section the loader reads in neither file", {{"DailyActivity>", "DailyActivty>"}, {"DailyActivity>", "DailyActivty>"}},
+         {{"</DailyActivty>", "<A Type='3' CompleteNum='2' RewardScore='5'/></DailyActivty>"}},
+         {"5:1: activity row Type 3 at 2 completions left out: `DailyActivty` is no section the loader reads; did you "
+          "mean `DailyActivity`? Nothing in it is read [left-out]"},
+         dacheck::kChanges},
+        {"a tier repeated before, left out now for want of item ids",
+         {{t2, "<T Index='2' ActivityValue='80' RewardItemTemplateID='9'/>" + t2}},
+         {{"ActivityValue='80' RewardItemTemplateID='9'", "ActivityValue='80' RewardItemTemplateID=''"}},
+         {"8:1: tier 2 left out: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out [left-out]"},
+         dacheck::kChanges},
+        {"a reward no player can claim needs more sign-ins", {{"Index='1' SignInNum='3'", "Index='7' SignInNum='3'"}},
+         {{"SignInNum='3'", "SignInNum='31'"}}, {"11:1: sign-in reward 7 now needs 31 sign-ins instead of 3 [sign-in]"},
+         dacheck::kChanges, "!<span class=\"tag lost\">"},
         {"sign-ins only the long months reach", {}, {{"SignInNum='3'", "SignInNum='31'"}},
-         {"new:11:1: change: sign-in reward 1 can no longer be claimed in February, April, June, September, November: it needs "
+         {"11:1: sign-in reward 1 can no longer be claimed in February, April, June, September, November: it needs "
           "31 sign-ins, more than those months have days [unreachable]",
-          "new:11:1: change: sign-in reward 1 now needs 31 sign-ins instead of 3 [sign-in]"},
+          "11:1: sign-in reward 1 now needs 31 sign-ins instead of 3 [sign-in]"},
          dacheck::kUnreachable, "<span class=\"tag lost\">no longer in February, April, June, September, November</span>"},
         {"sign-ins February of leap years no longer reaches", {{"SignInNum='3'", "SignInNum='29'"}},
          {{"SignInNum='29'", "SignInNum='30'"}},
-         {"new:11:1: change: sign-in reward 1 can no longer be claimed in February of leap years: it needs 30 sign-ins, more "
+         {"11:1: sign-in reward 1 can no longer be claimed in February of leap years: it needs 30 sign-ins, more "
           "than those months have days [unreachable]",
-          "new:11:1: change: sign-in reward 1 now needs 30 sign-ins instead of 29 [sign-in]"},
+          "11:1: sign-in reward 1 now needs 30 sign-ins instead of 29 [sign-in]"},
          dacheck::kUnreachable},
         {"sign-ins the short months reach again", {{"SignInNum='3'", "SignInNum='31'"}}, {{"SignInNum='31'", "SignInNum='28'"}},
-         {"new:11:1: change: sign-in reward 1 can now be claimed in February, April, June, September, November too (it needs 28 "
+         {"11:1: sign-in reward 1 can now be claimed in February, April, June, September, November too (it needs 28 "
           "sign-ins); before, it needs 31 sign-ins [reachable]",
-          "new:11:1: change: sign-in reward 1 now needs 28 sign-ins instead of 31 [sign-in]"},
+          "11:1: sign-in reward 1 now needs 28 sign-ins instead of 31 [sign-in]"},
          dacheck::kChanges, "<span class=\"tag won\">now also in February, April, June, September, November</span>"},
         {"sign-ins within the longest month", {{"SignInNum='3'", "SignInNum='32'"}}, {{"SignInNum='32'", "SignInNum='31'"}},
-         {"new:11:1: change: sign-in reward 1 can now be claimed (it needs 31 sign-ins); before, it needs 32 sign-ins, and a "
+         {"11:1: sign-in reward 1 can now be claimed (it needs 31 sign-ins); before, it needs 32 sign-ins, and a "
           "month counts at most 31 [reachable]",
-          "new:11:1: change: sign-in reward 1 now needs 31 sign-ins instead of 32 [sign-in]"},
+          "11:1: sign-in reward 1 now needs 31 sign-ins instead of 32 [sign-in]"},
          dacheck::kChanges},
         {"an item added to a reward nobody can claim", {{"SignInNum='3'", "SignInNum='32'"}},
          {{"RewardValue='500'/></R>", "RewardValue='500'/><I RewardType='0' RewardValue='1'/></R>"}},
-         {"new:11:130: change: item 2 of sign-in reward 1 added: it gives 1 of RewardType 0 [sign-in]"}, dacheck::kChanges},
+         {"11:130: item 2 of sign-in reward 1 added: it gives 1 of RewardType 0 [sign-in]"}, dacheck::kChanges},
         {"an old file that does not load, compared entry by entry", {{"<A Type='2'", "<A Type='99'"}},
          {{"<A Type='99'", "<A Type='2'"}},
-         {"old:4:1: error: The value of Type is invalid",
+         {"old 4:1: error: The value of Type is invalid",
           "old: the module would not start with it; compared entry by entry, without the entries in error.",
-          "new:8:1: change: tier 2 can now be claimed (it needs 90 activity value, within the 100 a whole day gives); before, it "
+          "8:1: tier 2 can now be claimed (it needs 90 activity value, within the 100 a whole day gives); before, it "
           "needs 90 activity value, more than the 40 a whole day gives [reachable]",
-          "new:3:1: change: " + day + "100 activity value instead of 40 (every listed completion count reached) [day-maximum]",
-          "new:4:1: change: activity row added: Type 2 at 3 completions gives 60 activity value [row]"},
+          "3:1: " + day + "100 activity value instead of 40 (every listed completion count reached) [day-maximum]",
+          "4:1: activity row added: Type 2 at 3 completions gives 60 activity value [row]"},
          dacheck::kChanges},
         {"a new file that does not parse", {}, {{"RewardItemNum='2'/>", "RewardItemNum='2'>"}},
-         {"new:9:1: error: Error reading end tag."}, dacheck::kUnreadable,
+         {"9:1: error: Error reading end tag."}, dacheck::kUnreadable,
          "<p class=\"none\">Not compared: the module would not start with this file.</p>",
          "new: the module would not start with it: players would lose every reward of old (2 tiers, 1 sign-in reward)."},
+        {"a new file with two errors", {}, {{"<A Type='1'", "<A Type='99'"}, {"<A Type='2'", "<A Type='98'"}},
+         {"3:1: error: The value of Type is invalid"}, dacheck::kUnreadable},
         {"a new file that cannot be read", {}, {}, {"new: error: it is a folder, not a file"}, dacheck::kUnreadable, "",
-         "new: the module would not start with it: players would lose every reward of old (2 tiers, 1 sign-in reward).", true},
+         "new: the module would not start with it: players would lose every reward of old (2 tiers, 1 sign-in reward).", "new"},
+        {"an old file that cannot be read: compared as an empty one", {}, {},
+         {"old: error: it is a folder, not a file",
+          "7:1: tier 1 added: it needs 30 activity value; gives 100 money, 50 bound money, 1 of items 7, 8; players can claim it [reachable]",
+          "8:1: tier 2 added: it needs 90 activity value; gives 0 money, 0 bound money, 2 of items 9; players can claim it [reachable]",
+          "11:1: sign-in reward 1 added: it needs 3 sign-ins and gives 2 items [reachable]",
+          "3:1: activity row added: Type 1 at 1 completions gives 40 activity value [row]",
+          "3:1: " + day + "100 activity value instead of 0 (every listed completion count reached) [day-maximum]",
+          "4:1: activity row added: Type 2 at 3 completions gives 60 activity value [row]"},
+         dacheck::kUnreadable, "", "new: 6 changes for players against old.", "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Reviewed before = Review(edit(base, c.both));
         const Reviewed after = Review(edit(edit(base, c.both), c.after));
-        dacheck::ConfigSide newSide = after.Side("new");
-        if (c.newUnreadable) newSide.unreadable = "it is a folder, not a file";
+        dacheck::ConfigSide oldSide = before.Side("old"), newSide = after.Side("new");
+        (c.unreadable == "old" ? oldSide : newSide).unreadable = c.unreadable.empty() ? "" : "it is a folder, not a file";
         const dacheck::Names names;
-        const dacheck::ChangeReview review = dacheck::ReviewChange(before.Side("old"), newSide, names, false);
-        EXPECT_EQ(review.lines, c.changes);
+        const dacheck::ChangeReview review = dacheck::ReviewChange(oldSide, newSide, names, false);
+        Lines lines;  // "8:1: message [kind]" in the new file, "old 4:1: ..." in the old one
+        for (std::string line : review.lines) {
+            if (std::isdigit(static_cast<unsigned char>(line[4]))) line = (line[0] == 'o' ? "old " : "") + line.substr(4);
+            if (line.find(": change: ") != std::string::npos) line.erase(line.find(": change: "), 8);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.changes);
         EXPECT_EQ(review.status, c.status);
         if (!c.summary.empty()) EXPECT_EQ(review.summary, c.summary);
         // Every finding on the new file (a line of it when it loads), the old file's place related.
@@ -576,8 +608,9 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
         }
         if (!c.page.empty()) {
             std::ostringstream page;
-            dacheck::WritePage(page, dacheck::ChangePage(before.Side("old"), newSide, review, names, false));
-            EXPECT_NE(page.str().find(c.page), std::string::npos) << c.page;
+            dacheck::WritePage(page, dacheck::ChangePage(oldSide, newSide, review, names, false));
+            const bool absent = c.page[0] == '!';  // "!TEXT": not on the page
+            EXPECT_EQ(page.str().find(c.page.substr(absent ? 1 : 0)) == std::string::npos, absent) << c.page;
         }
     }
 }

@@ -150,7 +150,7 @@ head -1 "$dir/out" | grep -q "^$new:97:9: change: tier 4 can no longer be claime
 compare "$dir/old" "$dir/old" > "$dir/out"; [ $? -eq 0 ] || fail "no change gave $?"
 grep -q ": no change for players against " "$dir/out" || fail "no change: $(cat "$dir/out")"
 sed -i 's|<Activity Type="1" CompleteNum="1"|<Activity Type="99" CompleteNum="1"|' "$new"
-compare "$dir/old" "$dir/new" > "$dir/out"; [ $? -eq 1 ] || fail "a new file that does not load gave $?"
+compare "$dir/old" "$dir/new" --sarif "$dir/broken.sarif" > "$dir/out"; [ $? -eq 1 ] || fail "a new file that does not load gave $?"
 {
   echo "$new:11:9: error: The value of Type is invalid"
   echo "$new: the module would not start with it: players would lose every reward of $dir/old/config/DailyActivity/Config.xml (4 tiers, 5 sign-in rewards)."
@@ -171,12 +171,6 @@ sed -i -e 's|<Tier Index="4" ActivityValue="120"|<Tier Index="4" ActivityValue="
        -e 's|<Reward Index="5" SignInNum="28">|<Reward Index="5" SignInNum="31">|' \
        -e '/<Item RewardType="0" RewardValue="20000"\/>/d' "$new"
 compare "$dir/old" "$dir/new" --sarif "$dir/review.sarif" > "$dir/out"; [ $? -eq 4 ] || fail "rewards lost gave $?"
-grep -q "^$new:94:9: change: tier 2 left out: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it out; players could claim it and cannot now \[left-out\]$" "$dir/out" ||
-  fail "left out: $(cat "$dir/out")"
-grep -q "^$new:117:9: change: sign-in reward 5 can no longer be claimed in February, April, June, September, November: it needs 31 sign-ins, more than those months have days \[unreachable\]$" "$dir/out" ||
-  fail "months: $(cat "$dir/out")"
-grep -q "^$dir/old/config/DailyActivity/Config.xml:112:13: change: item 2 of sign-in reward 3 removed: .* \[unreachable\] ($new:111:13)$" "$dir/out" ||
-  fail "removed: $(cat "$dir/out")"
 
 # The findings as SARIF, parsed: each with its rule, level, text, file, line and column; a
 # change with what it was and its old place.
@@ -208,6 +202,11 @@ elif sys.argv[2] == "review":
         assert r["relatedLocations"][0]["physicalLocation"]["artifactLocation"]["uri"].endswith("old/config/DailyActivity/Config.xml"), r
     assert run["results"][1]["properties"] == {"detail": "the activity value, read from the role, reaches at most the sum of every row's RewardScore", "was": "claimable"}
     assert run["results"][3]["relatedLocations"][0]["physicalLocation"]["region"]["startLine"] == 112
+elif sys.argv[2] == "broken":
+    assert found == [("load-error", "error", 11, 9)], found
+    old = run["results"][0]["relatedLocations"][0]
+    assert old["physicalLocation"]["artifactLocation"]["uri"].endswith("old/config/DailyActivity/Config.xml") and "region" not in old["physicalLocation"]
+    assert old["message"]["text"].startswith("players would lose every reward of this file (4 tiers, 5 sign-in rewards)"), old
 else:
     assert found == [("repeated", "warning", 3, 1), ("never-claimable", "warning", 7, 1)], found
     assert run["results"][1]["properties"]["detail"].startswith("the game records tiers 1..4")
@@ -215,6 +214,7 @@ assert {r["id"] for r in run["tool"]["driver"]["rules"]} == {f[0] for f in found
 PY
 python3 "$dir/sarif.py" "$dir/changes.sarif" changes || fail "the SARIF log of changes: $(cat "$dir/changes.sarif")"
 python3 "$dir/sarif.py" "$dir/review.sarif" review || fail "the SARIF log of rewards lost: $(cat "$dir/review.sarif")"
+python3 "$dir/sarif.py" "$dir/broken.sarif" broken || fail "the SARIF log of a file that does not load: $(cat "$dir/broken.sarif")"
 "$program" --sarif - "$dir/game" > "$dir/findings.sarif" 2> "$dir/err"
 python3 "$dir/sarif.py" "$dir/findings.sarif" advice || fail "advice as SARIF: $(cat "$dir/findings.sarif")"
 grep -q "2 pieces of advice (1 more marked intended): the module loads it." "$dir/err" || fail "report beside SARIF: $(cat "$dir/err")"

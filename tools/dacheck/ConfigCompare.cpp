@@ -516,7 +516,11 @@ ChangeReview ReviewChange(const ConfigSide& before, const ConfigSide& after, con
                                (parsed ? "compared entry by entry, without the entries in error." : "compared as an empty file."));
     }
 
-    review.changes = Compare(before, after, names);
+    ConfigSide old = before;
+    const DailyActivityConfig none;
+    const DailyActivityConfig::Places nowhere;
+    if (!before.unreadable.empty()) old = ConfigSide{before.file, before.unreadable, &none, &nowhere, nullptr, nullptr, false};
+    review.changes = Compare(old, after, names);
     size_t lost = 0;
     for (const Change& change : review.changes) {
         const bool gone = change.place.row == 0;
