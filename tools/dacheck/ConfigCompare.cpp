@@ -107,8 +107,11 @@ public:
     Comparer(const ConfigSide& before, const ConfigSide& after, const Names& names)
         : old_(*before.config), new_(*after.config), oldPlaces_(*before.places), newPlaces_(*after.places), names_(names),
           oldDay_(DayOf(old_)), newDay_(DayOf(new_)) {
-        if (before.review) oldLeftOut_ = before.review->leftOut;
+        if (before.review) {
+            for (const LeftOut& left : before.review->leftOut) oldLeftOut_[{left.table, left.key}].insert(left.kind);
+        }
         if (after.review) newLeftOut_ = after.review->leftOut;
+        for (const LeftOut& left : newLeftOut_) leftOutByKey_.emplace(std::make_pair(left.table, left.key), &left);
     }
 
     std::vector<Change> Run() {
@@ -167,26 +170,22 @@ private:
     // The new file's entry of key that the module leaves out, reported in place of its removal
     // (lost when players could claim it before); null when there is none.
     const LeftOut* LeftOutOf(DailyActivityConfig::Table table, std::pair<int, int> key) {
-        for (const LeftOut& left : newLeftOut_) {
-            if (left.table == table && left.key == key) return &left;
-        }
-        return nullptr;
+        auto found = leftOutByKey_.find({table, key});
+        return found == leftOutByKey_.end() ? nullptr : found->second;
     }
     void ReportLeftOut(const LeftOut& left, const std::string& name, Place oldPlace, bool lost) {
         Change& change = Add("left-out", name + " left out: " + left.reason + (lost ? "; players could claim it and cannot now" : ""),
                              left.place, oldPlace, lost ? "claimable" : "");
         change.lost = lost;
-        reported_.push_back(&left);
+        reported_.insert(&left);
     }
     // The new file's other entries left out, unless the old file left out the same for the same
     // reason.
     void LeftOutBesides() {
         for (const LeftOut& left : newLeftOut_) {
-            if (std::find(reported_.begin(), reported_.end(), &left) != reported_.end()) continue;
-            const bool before = std::any_of(oldLeftOut_.begin(), oldLeftOut_.end(), [&](const LeftOut& old) {
-                return old.table == left.table && old.key == left.key && old.kind == left.kind;
-            });
-            if (before) continue;
+            if (reported_.count(&left)) continue;
+            auto before = oldLeftOut_.find({left.table, left.key});
+            if (before != oldLeftOut_.end() && before->second.count(left.kind)) continue;
             std::string name;
             switch (left.table) {
                 case DailyActivityConfig::Table::Daily:
@@ -196,7 +195,7 @@ private:
                 case DailyActivityConfig::Table::SignIn: name = "sign-in reward " + Str(left.key.first); break;
             }
             Add("left-out", name + " left out: " + left.reason, left.place, Place{});
-            reported_.push_back(&left);
+            reported_.insert(&left);
         }
     }
 
@@ -431,8 +430,11 @@ private:
     const DailyActivityConfig::Places& newPlaces_;
     const Names& names_;
     const long long oldDay_, newDay_;
-    std::vector<LeftOut> oldLeftOut_, newLeftOut_;
-    std::vector<const LeftOut*> reported_;
+    using TableKey = std::pair<DailyActivityConfig::Table, std::pair<int, int>>;
+    std::map<TableKey, std::set<std::string>> oldLeftOut_;  // why each entry the old file leaves out is
+    std::vector<LeftOut> newLeftOut_;
+    std::map<TableKey, const LeftOut*> leftOutByKey_;  // the first of each key
+    std::set<const LeftOut*> reported_;
     std::vector<Change> changes_;
 };
 
