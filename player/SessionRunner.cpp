@@ -203,7 +203,9 @@ int Player::Play(const Session& session, std::shared_ptr<zor::LogSink> logFile) 
         explicit SinkScope(std::shared_ptr<zor::LogSink> sink) : previous(zor::Log::GetInstance().SetSink(std::move(sink))) {}
         ~SinkScope() { zor::Log::GetInstance().SetSink(previous); }
     } scope(logFile ? logFile : std::make_shared<TranscriptSink>(transcript_));
+    server_.Misreset(options_.faults.keptAtStart, options_.faults.emptiedDaily);
     host_.client().SetSendObserver([this](const std::string& frame) {
+        if (options_.faults.sendsLost) return;
         sent_.push_back(frame);
         sentThisSession_.push_back(frame);
         transcript_.Line(Transcript::Kind::Send, DescribeFrame(frame, false));
@@ -496,7 +498,8 @@ void Player::CheckReset(const Step& step) {
         auto expect = [&](int key, long long expected) {
             const long long value = server_.RecordValue(key);
             if (value != expected) left += (left.empty() ? "" : ", ") + std::string("role value ") + std::to_string(key) + " is " +
-                                           std::to_string(value) + (expected ? " (was " + std::to_string(expected) + ")" : "");
+                                           DescribeRoleValue(key, value) +
+                                           (expected ? " (was " + DescribeRoleValue(key, expected) + ")" : "");
         };
         for (int i = 0; i < 4; ++i) expect(qrn::KeyActivityRewardTaken + i, 0);
         for (int key : byMonth) expect(key, newMonth ? 0 : monthValues_[key]);

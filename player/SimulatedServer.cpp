@@ -1,5 +1,6 @@
 #include "player/SimulatedServer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -291,8 +292,11 @@ void SimulatedServer::Tick() {
         keys.push_back(qrn::KeySignInFlags);
         for (int i = 0; i < 5; ++i) keys.push_back(qrn::KeySignInRewardTaken + i);
     }
+    for (int key : emptiedDaily_) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
     for (int key : keys) {
-        if (RecordValue(key) == 0) continue;
+        if (RecordValue(key) == 0 || kept_.count(key)) continue;
         record_[key] = 0;
         HeldReply reply;
         reply.kind = HeldReply::Kind::Value;

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "dailyactivity/DailyActivityConfig.h"
 #include "host/Host.h"
@@ -31,6 +32,12 @@ public:
     bool LoadConfig() { return config_.LoadConfig(); }
     void SetAutomatic(bool on) { automatic_ = on; }
     void SetValue64(long long value) { value64_ = value; }
+    // A faulty server that resets its record wrongly: keys it never empties, keys it empties
+    // every day.
+    void Misreset(std::set<int> kept, std::set<int> emptiedDaily) {
+        kept_ = std::move(kept);
+        emptiedDaily_ = std::move(emptiedDaily);
+    }
 
     // A request as the client sent it (bytes); answered by Answer().
     void Receive(const std::string& frame) { pending_.push_back(frame); }
@@ -109,6 +116,7 @@ private:
 
     // The faulty server's record and its replies.
     bool faulty_ = false;
+    std::set<int> kept_, emptiedDaily_;
     std::map<int, long long> record_;  // role values by key
     std::map<int, int> counts_;        // today's completion counts by type
     int activity_ = 0;

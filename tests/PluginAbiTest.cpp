@@ -216,6 +216,14 @@ TEST(PluginAbi, LimitsAreExactAndTheSectionTableMayBeInAnyOrder) {
     dlls.imports.push_back({"k.dll", {}});
     EXPECT_EQ(read(dlls, pe), "it imports from more than 4096 DLLs");
     EXPECT_TRUE(pe.imports.empty());  // nothing of a refused file
+    // The budget of name bytes counts every terminating zero, the DLL's name's too: names that
+    // fill it exactly are read, one character more is refused.
+    const std::string full(4095, 'n');
+    const size_t last = host::kMaxNameBytes - sizeof "a.dll" - 1023 * (full.size() + 1) - 1;
+    for (size_t extra : {0, 1}) {
+        PeSpec budget = Imports({{"a.dll", {"*1023", full, std::string(last + extra, 'm')}}});
+        EXPECT_EQ(read(budget, pe), extra ? "the names it imports exceed 4 MiB" : "read") << extra;
+    }
 
     for (bool wide : {true, false}) {
         PeSpec spec = Imports({{"kernel32.dll", {"Sleep", "#17", "GetLastError"}}});

@@ -228,18 +228,20 @@ TEST(SessionPlay, ExpectationsFailWhereTheyShould) {
 }
 
 // Against a faulty server the player checks the module after every step: what it shows as taken
-// the server granted, and once the client has heard the server's last word, the same counts.
-// A host whose copy is set behind the server's back breaks both; a plugin that claims when the
-// data changes sends what no call asked for. The server's record after a day's start and a
-// month's holds nothing of the day's (or month's) before, whatever the first tier or reward.
+// the server granted (a sign-in the record held before counts, day 31's too), and once the
+// client has heard the server's last word, the same counts. A host whose copy is set behind the
+// server's back breaks both; a plugin that claims when the data changes sends what no call asked
+// for. The server's record after a day's start and a month's holds nothing of the day's (or
+// month's) before, whatever the first tier or reward, and keeps what only a month's start
+// empties. Each fault of the world around the module fails the check that watches for it.
 TEST(SessionPlay, ChecksAgainstAFaultyServerFailWhereTheyShould) {
     const std::string text =
-        "clock 2026-12-30 10:00 UTC0\n"  // 1
+        "clock 2026-10-30 10:00 UTC0\n"  // 1
         "role 1\n"                       // 2
         "value 35 1\n"                   // 3: tiers 2..4 taken, tier 1 not
         "value 36 1\n"                   // 4
         "value 37 1\n"                   // 5
-        "value 32 bits 2,3,4\n"          // 6
+        "value 32 bits 2,3,4,31\n"       // 6
         "value 39 bits 1\n"              // 7: sign-in rewards 2..5 taken, reward 1 not
         "value 40 bits 1\n"              // 8
         "value 41 bits 1\n"              // 9
@@ -250,30 +252,50 @@ TEST(SessionPlay, ChecksAgainstAFaultyServerFailWhereTheyShould) {
         "server 0 5 3\n"                 // 14: a count the server never sent
         "progress 5 3\n"                 // 15: held: the client has not heard the server's word
         "server flush\n"                 // 16: now it has, and the counts agree; the plugin asks
-        "advance 1d\n"                   // 17: a day's start: the tiers, counts, activity value
+        "advance 1d\n"                   // 17: a day's start (the 31st, signed in): the tiers, counts, activity value
         "advance 1d\n"                   // 18: a month's start: the sign-ins and their rewards too
         "call RequestSignIn\n"           // 19
         "advance 1d\n";                  // 20: a day's start in the month: the sign-in stays
     std::vector<SessionError> errors;
     const host::Session session = ParseSession("t", text, errors);
     ASSERT_TRUE(errors.empty()) << errors[0].line << ": " << errors[0].message;
-    std::ostringstream out;
-    host::RunOptions options;
-    options.quiet = true;
-    options.plugins = {platform::PluginFileName("requesting_plugin")};
-    host::PlaySession(session, options, out);
-    std::vector<std::string> failed;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find("FAIL    ");
-        if (at != std::string::npos) failed.push_back(line.substr(at + 8));
+    const std::string taken = "line 12: check taken: the module shows tier 1 as taken (tier 1 was already taken (role value 34 "
+                              "is 1)), which the server never granted";
+    const std::string counts = "line 14: check counts: type 5 counts 3 in the module, 0 on the server";
+    const std::string unasked = "line 16: check sent: the module sent 6, no call asked for any";
+    auto reset = [](int line, const char* start, const std::string& left) {
+        return "line " + std::to_string(line) + ": check reset: after the " + start +
+               "'s start the server's record holds role value " + left;
+    };
+    struct Case {
+        const char* fault;
+        host::WorldFaults faults;
+        std::vector<std::string> failed;
+    };
+    const Case cases[] = {
+        {"none", {}, {taken, counts, unasked}},
+        {"tier 4 kept", {{37}, {}, false},
+         {taken, counts, unasked, reset(17, "day", "37 is 1"), reset(18, "month", "37 is 1"), reset(20, "day", "37 is 1")}},
+        {"sign-ins emptied daily", {{}, {32}, false},
+         {taken, counts, unasked, reset(17, "day", "32 is 0 (was 2147483676 = 0x8000001c (bits 2 3 4 31))"),
+                                  reset(20, "day", "32 is 0 (was 2)")}},
+        {"sends lost", {{}, {}, true}, {taken, counts, "line 19: check sent: the module sent nothing, its call asked for 2"}},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        host::RunOptions options;
+        options.quiet = true;
+        options.plugins = {platform::PluginFileName("requesting_plugin")};
+        options.faults = c.faults;
+        host::PlaySession(session, options, out);
+        std::vector<std::string> failed;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("FAIL    ");
+            if (at != std::string::npos) failed.push_back(line.substr(at + 8));
+        }
+        EXPECT_EQ(failed, c.failed) << c.fault << "\n" << out.str();
     }
-    EXPECT_EQ(failed, (std::vector<std::string>{
-                          "line 12: check taken: the module shows tier 1 as taken (tier 1 was already taken (role value 34 "
-                          "is 1)), which the server never granted",
-                          "line 14: check counts: type 5 counts 3 in the module, 0 on the server",
-                          "line 16: check sent: the module sent 6, no call asked for any"}))
-        << out.str();
     host::SetTimeZone("");
     host::SettableClock::Instance().UseSystemTime();
 }

@@ -2,19 +2,19 @@
 # The soak's verdict against runs made to leak (its test build's faults): each row must fail the
 # check with exactly its lines, one for each run that did not hold flat. The leak per event is
 # kept in the events run alone and the others in the cycles run alone, so that one run may hold
-# flat beside one that does not.
+# flat beside one that does not. A single handle kept fails as many do.
 set -u
 soak=$1
 fail() { echo "FAIL: $*"; exit 1; }
 events="qrn_soak: the events: memory grew by [0-9]+ bytes \(allowed: 16 KiB, no handle\)"
 cycles="qrn_soak: the cycles: memory grew by [0-9]+ bytes \(allowed: 16 KiB, no handle\)"
-handles="qrn_soak: the cycles: 20 handle\(s\) kept \(allowed: 16 KiB, no handle\)"
+handles() { echo "qrn_soak: the cycles: $1 handle\(s\) kept \(allowed: 16 KiB, no handle\)"; }
 # fault|events|cycles|the verdict's lines, in order (;-separated)
 rows=(
   "--fault-leak-event 64|20000|10|$events"
   "--fault-leak-cycle 64|1000|500|$cycles"
-  "--fault-handle-cycle|2000|20|$handles"
-  "--fault-leak-event 64 --fault-handle-cycle|20000|20|$events;$handles"
+  "--fault-handle-cycle|2000|1|$(handles 1)"
+  "--fault-leak-event 64 --fault-handle-cycle|20000|20|$events;$(handles 20)"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r fault n c lines <<< "$row"
