@@ -430,7 +430,7 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
         Edits both, after;
         Lines changes;  // the report's lines but its last, shortened
         int status;
-        std::string page = "";     // on the page of the change ("!TEXT": not on it)
+        Lines page = {};           // on the page of the change ("!TEXT": not on it)
         std::string summary = "";  // the report's last line
         std::string unreadable = "";  // the side whose file is a folder
     };
@@ -502,7 +502,8 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
         {"a tier left out for want of item ids", {}, {{"RewardItemTemplateID='9'", "RewardItemTemplateID=''"}},
          {"8:1: tier 2 left out: The RewardItemList's size is 0: the tier lists no item id, so the module leaves it "
           "out; players could claim it and cannot now [left-out]"},
-         dacheck::kUnreachable, "<li class=\"left-out lost\">"},
+         dacheck::kUnreachable,
+         {"<li class=\"left-out lost\">", "1 change(s) for players; 1 make(s) a reward that could be claimed unreachable."}},
         {"a row left out for a key repeated later", {}, {{"<A Type='2' CompleteNum='3'", "<A Type='1' CompleteNum='1'"}},
          {"8:1: tier 2 can no longer be claimed: it needs 90 activity value, more than the 60 a whole day gives [unreachable]",
           "3:1: activity row Type 1 at 1 completions left out: the row of Type 1 with CompleteNum 1 repeats the one "
@@ -531,12 +532,12 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
          dacheck::kChanges},
         {"a reward no player can claim needs more sign-ins", {{"Index='1' SignInNum='3'", "Index='7' SignInNum='3'"}},
          {{"SignInNum='3'", "SignInNum='31'"}}, {"11:1: sign-in reward 7 now needs 31 sign-ins instead of 3 [sign-in]"},
-         dacheck::kChanges, "!<span class=\"tag lost\">"},
+         dacheck::kChanges, {"!<span class=\"tag lost\">"}},
         {"sign-ins only the long months reach", {}, {{"SignInNum='3'", "SignInNum='31'"}},
          {"11:1: sign-in reward 1 can no longer be claimed in February, April, June, September, November: it needs "
           "31 sign-ins, more than those months have days [unreachable]",
           "11:1: sign-in reward 1 now needs 31 sign-ins instead of 3 [sign-in]"},
-         dacheck::kUnreachable, "<span class=\"tag lost\">no longer in February, April, June, September, November</span>"},
+         dacheck::kUnreachable, {"<span class=\"tag lost\">no longer in February, April, June, September, November</span>"}},
         {"sign-ins February of leap years no longer reaches", {{"SignInNum='3'", "SignInNum='29'"}},
          {{"SignInNum='29'", "SignInNum='30'"}},
          {"11:1: sign-in reward 1 can no longer be claimed in February of leap years: it needs 30 sign-ins, more "
@@ -547,7 +548,7 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
          {"11:1: sign-in reward 1 can now be claimed in February, April, June, September, November too (it needs 28 "
           "sign-ins); before, it needs 31 sign-ins [reachable]",
           "11:1: sign-in reward 1 now needs 28 sign-ins instead of 31 [sign-in]"},
-         dacheck::kChanges, "<span class=\"tag won\">now also in February, April, June, September, November</span>"},
+         dacheck::kChanges, {"<span class=\"tag won\">now also in February, April, June, September, November</span>"}},
         {"sign-ins within the longest month", {{"SignInNum='3'", "SignInNum='32'"}}, {{"SignInNum='32'", "SignInNum='31'"}},
          {"11:1: sign-in reward 1 can now be claimed (it needs 31 sign-ins); before, it needs 32 sign-ins, and a "
           "month counts at most 31 [reachable]",
@@ -567,11 +568,11 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
          dacheck::kChanges},
         {"a new file that does not parse", {}, {{"RewardItemNum='2'/>", "RewardItemNum='2'>"}},
          {"9:1: error: Error reading end tag."}, dacheck::kUnreadable,
-         "<p class=\"none\">Not compared: the module would not start with this file.</p>",
+         {"<p class=\"none\">Not compared: the module would not start with this file.</p>"},
          "new: the module would not start with it: players would lose every reward of old (2 tiers, 1 sign-in reward)."},
         {"a new file with two errors", {}, {{"<A Type='1'", "<A Type='99'"}, {"<A Type='2'", "<A Type='98'"}},
          {"3:1: error: The value of Type is invalid"}, dacheck::kUnreadable},
-        {"a new file that cannot be read", {}, {}, {"new: error: it is a folder, not a file"}, dacheck::kUnreadable, "",
+        {"a new file that cannot be read", {}, {}, {"new: error: it is a folder, not a file"}, dacheck::kUnreadable, {},
          "new: the module would not start with it: players would lose every reward of old (2 tiers, 1 sign-in reward).", "new"},
         {"an old file that cannot be read: compared as an empty one", {}, {},
          {"old: error: it is a folder, not a file",
@@ -581,7 +582,7 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
           "3:1: activity row added: Type 1 at 1 completions gives 40 activity value [row]",
           "3:1: " + day + "100 activity value instead of 0 (every listed completion count reached) [day-maximum]",
           "4:1: activity row added: Type 2 at 3 completions gives 60 activity value [row]"},
-         dacheck::kUnreadable, "", "new: 6 changes for players against old.", "old"},
+         dacheck::kUnreadable, {}, "new: 6 changes for players against old.", "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -609,8 +610,10 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
         if (!c.page.empty()) {
             std::ostringstream page;
             dacheck::WritePage(page, dacheck::ChangePage(oldSide, newSide, review, names, false));
-            const bool absent = c.page[0] == '!';  // "!TEXT": not on the page
-            EXPECT_EQ(page.str().find(c.page.substr(absent ? 1 : 0)) == std::string::npos, absent) << c.page;
+            for (const std::string& text : c.page) {
+                const bool absent = text[0] == '!';  // "!TEXT": not on the page
+                EXPECT_EQ(page.str().find(text.substr(absent ? 1 : 0)) == std::string::npos, absent) << text;
+            }
         }
     }
 }

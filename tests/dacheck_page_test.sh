@@ -195,7 +195,8 @@ grep -q '<span class="tag lost">no longer in February, April, June, September, N
 grep -q 'id="day-maximum"[^>]*><span>a whole day: 675</span>' "$out/change.dom" || fail "no new day on the axis"
 grep -q 'id="old-day-maximum"[^>]*><span>before: 670</span>' "$out/change.dom" || fail "no old day on the axis"
 grep -q '<span class="value">700 (was 120)</span>' "$out/change.dom" || fail "tier 4's old value not shown"
-grep -q 'class="line marked changed" id="line-96"' "$out/change.dom" || fail "tier 4's line not marked"
+grep -q 'class="line marked changed" id="line-96"><span class="no">96</span><code> *&lt;Tier Index="4" ActivityValue="700"' "$out/change.dom" ||
+  fail "tier 4's line not marked with the new file's text"
 grep -q 'tier 4 now needs 700 activity value instead of 120 — was: 120 activity value</span>' "$out/change.dom" ||
   fail "what tier 4 was is not beside its line"
 

@@ -214,6 +214,10 @@ assert {r["id"] for r in run["tool"]["driver"]["rules"]} == {f[0] for f in found
 PY
 python3 "$dir/sarif.py" "$dir/changes.sarif" changes || fail "the SARIF log of changes: $(cat "$dir/changes.sarif")"
 python3 "$dir/sarif.py" "$dir/review.sarif" review || fail "the SARIF log of rewards lost: $(cat "$dir/review.sarif")"
+# With the log on standard output, the review's lines go to standard error.
+"$program" --compare "$dir/old" "$dir/new" --sarif - > "$dir/review-out.sarif" 2> "$dir/err"; [ $? -eq 4 ] || fail "rewards lost to - gave $?"
+python3 "$dir/sarif.py" "$dir/review-out.sarif" review || fail "the SARIF log of rewards lost on standard output: $(cat "$dir/review-out.sarif")"
+grep -q "can no longer be claimed.*\[unreachable\]" "$dir/err" || fail "the review beside SARIF on standard output: $(cat "$dir/err")"
 python3 "$dir/sarif.py" "$dir/broken.sarif" broken || fail "the SARIF log of a file that does not load: $(cat "$dir/broken.sarif")"
 "$program" --sarif - "$dir/game" > "$dir/findings.sarif" 2> "$dir/err"
 python3 "$dir/sarif.py" "$dir/findings.sarif" advice || fail "advice as SARIF: $(cat "$dir/findings.sarif")"
