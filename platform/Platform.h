@@ -119,7 +119,9 @@ public:
     size_t DecodeOne(const char* p, size_t n, std::string& out);
 
 private:
-    void* converter_ = nullptr;  // iconv's descriptor; owned
+#ifndef _WIN32
+    void* converter_ = nullptr;  // iconv's descriptor; owned (Windows converts with no state)
+#endif
 };
 
 // The file name under which the platform's loader finds a module called `name` ("Rennak"

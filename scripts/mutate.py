@@ -179,7 +179,7 @@ class Suite:
         # (a leak at exit under the sanitizers) is caught by that program's tests, not "not built".
         cmd = ["cmake", "-S", self.src, "-B", self.build, "-DZOR_TEST_DISCOVERY=PRE_TEST"]
         if not os.path.isfile(os.path.join(self.build, "CMakeCache.txt")):  # the first time only
-            cmd += self.args.cmake_arg + self.cross_args()
+            cmd += self.cross_args() + self.args.cmake_arg
             if shutil.which("ccache") and not any("LAUNCHER" in a for a in self.args.cmake_arg):
                 cmd.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         return run(cmd, os.path.join(self.scratch, "configure.log")) == 0
@@ -192,7 +192,7 @@ class Suite:
         root = self.args.root_dir
         deps = subprocess.run([os.path.join(root, "scripts", "windows-deps.sh"), abi], check=True,
                               capture_output=True, text=True).stdout.strip()
-        toolchain = {"msvc32": "clang-msvc-x86.cmake", "msvc": "clang-msvc-x86_64.cmake",
+        toolchain = {"msvc32": "clang-cl-x86.cmake", "msvc": "clang-cl-x86_64.cmake",
                      "mingw": "mingw-w64-x86_64.cmake"}[abi]
         folder = {"msvc32": "build-windows-msvc32", "msvc": "build-windows-msvc", "mingw": "build-windows"}[abi]
         prefix = os.path.join(root, folder, "wine-prefix")
@@ -204,8 +204,10 @@ class Suite:
                     'exec wine "$@"\n' % (prefix, "win32" if abi == "msvc32" else "win64"))
         os.chmod(runner, 0o755)
         os.environ["QRN_WINDOWS_DEPS"] = deps
+        # The configuration of the build's preset: Microsoft's ABI the shipped one (Release).
+        build_type = "RelWithDebInfo" if abi == "mingw" else "Release"
         args = ["-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(self.src, "cmake", toolchain), "-DQRN_WINDOWS_DEPS=" + deps,
-                "-DCMAKE_CROSSCOMPILING_EMULATOR=" + runner]
+                "-DCMAKE_CROSSCOMPILING_EMULATOR=" + runner, "-DCMAKE_BUILD_TYPE=" + build_type]
         if abi != "mingw":
             args.append("-DQRN_MSVC_SYSROOT=" + os.path.join(deps, "sysroot"))
         return args

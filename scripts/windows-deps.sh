@@ -2,11 +2,12 @@
 # Builds, once, the Windows builds of the dependencies for one C++ ABI and prints the folder
 # that holds them:
 #   scripts/windows-deps.sh mingw   MinGW-w64's GCC (Itanium's C++ ABI, libstdc++)
-#   scripts/windows-deps.sh msvc    clang 16 in Microsoft's C++ ABI on x86-64: first the target's
-#                                   own runtime folder (sysroot/: Microsoft's standard library's
-#                                   headers and the parts of it every module links statically,
-#                                   the module runtime of platform/msvc, import libraries of the
-#                                   system DLLs)
+#   scripts/windows-deps.sh msvc    clang-cl 16 in Microsoft's C++ ABI on x86-64: first the
+#                                   target's own runtime folder (sysroot/: Microsoft's standard
+#                                   library's headers, and its libraries under Microsoft's names:
+#                                   msvcrt.lib with the module runtime of platform/msvc,
+#                                   msvcprt.lib with the parts of the standard library every
+#                                   module links statically, import libraries of the system DLLs)
 #   scripts/windows-deps.sh msvc32  the same on 32-bit x86, the game client's own process
 # The dependencies are Debian's own source packages of the versions the Linux build uses
 # (TinyXML with Debian's patches, Lua 5.4, the protobuf runtime, GoogleTest; for Microsoft's
@@ -44,18 +45,18 @@ case $abi in
     names+=(benchmark llvm-toolchain-16)
     if [ "$abi" = msvc ]; then
       target=x86_64-pc-windows-msvc
-      toolchain_file=$root/cmake/clang-msvc-x86_64.cmake
+      toolchain_file=$root/cmake/clang-cl-x86_64.cmake
       wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
       machine=i386:x86-64
     else
       target=i686-pc-windows-msvc
-      toolchain_file=$root/cmake/clang-msvc-x86.cmake
+      toolchain_file=$root/cmake/clang-cl-x86.cmake
       wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
       machine=i386
     fi
-    compiler="clang $(clang-16 -dumpversion) $target wine $(source_version libwine-dev)"
+    compiler="clang-cl $(clang-16 -dumpversion) $target wine $(source_version libwine-dev)"
     # What the target's runtime is made of is part of the key: a change rebuilds everything.
-    runtime=$(cd "$root" && find platform/msvc cmake/clang-msvc*.cmake cmake/windows-find.cmake cmake/deps scripts/windows-deps.sh \
+    runtime=$(cd "$root" && find platform/msvc cmake/clang-cl*.cmake cmake/windows-find.cmake cmake/deps scripts/windows-deps.sh \
                 -type f -print0 | sort -z | xargs -0 sha1sum | sha1sum | cut -c1-12)
     compiler+=" runtime $runtime"
     stl=$("$root/scripts/msvc-stl.sh")
@@ -115,22 +116,26 @@ if [ "$abi" != mingw ]; then
   mkdir -p "$sysroot/include" "$sysroot/lib"
   llvm=$(srcdir llvm-toolchain-16)
 
-  stage "runtime: import libraries of the system's C and C++ runtime DLLs (from Wine's export tables)"
+  stage "runtime: import libraries of the system's DLLs (from Wine's export tables)"
   # Wine's own import libraries leave out the C++-decorated exports. Exports outside executable
   # sections are data. On x86 a function's name in an object carries its calling convention
   # (_f, _f@N for __stdcall, @f@N for __fastcall): the decorations come from Wine's own import
-  # libraries, and the DLLs export the names bare (-k).
-  dlls=(ucrtbase vcruntime140 msvcp140 msvcp140_1 msvcp140_2 msvcp140_atomic_wait kernel32 shlwapi)
+  # libraries, and the DLLs export the names bare (-k). Besides the runtime's DLLs, those whose
+  # import libraries CMake's MSVC front end gives every link (kernel32.lib user32.lib ...).
+  dlls=(ucrtbase vcruntime140 msvcp140 msvcp140_1 msvcp140_2 msvcp140_atomic_wait kernel32 shlwapi version
+        user32 gdi32 winspool shell32 ole32 oleaut32 comdlg32 advapi32)
   [ "$abi" = msvc32 ] && dlls+=(ntdll)
   for dll in "${dlls[@]}"; do
+    file=$dll.dll
+    [ -f "$wine_dlls/$file" ] || file=$dll.drv
     decorated=$work/$dll.decorated
     : > "$decorated"
     if [ "$abi" = msvc32 ] && [ -f "$wine_dlls/lib$dll.a" ]; then
       llvm-nm-16 --defined-only "$wine_dlls/lib$dll.a" 2>/dev/null | awk '$2 == "T" {print $3}' |
         sed -nE 's/^_([A-Za-z0-9_]+@[0-9]+)$/\1/p; s/^(@[A-Za-z0-9_]+@[0-9]+)$/\1/p' | sort -u > "$decorated"
     fi
-    { echo "LIBRARY $dll.dll"; echo "EXPORTS"
-      llvm-readobj-16 --sections --coff-exports "$wine_dlls/$dll.dll" | awk -v dll="$dll" -v decorated="$decorated" '
+    { echo "LIBRARY $file"; echo "EXPORTS"
+      llvm-readobj-16 --sections --coff-exports "$wine_dlls/$file" | awk -v dll="$dll" -v decorated="$decorated" '
         BEGIN { while ((getline line < decorated) > 0) { name = line; sub(/^@/, "", name); sub(/@[0-9]+$/, "", name); as[name] = line } }
         function hex(s,   v, i) { s = tolower(s); sub(/^0x/, "", s); v = 0
           for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
@@ -150,8 +155,17 @@ if [ "$abi" != mingw ]; then
           if (rva != "") { data = 1; for (i = 1; i <= n; i++) if (code[i] && rva >= start[i] && rva < end[i]) data = 0 }
           print "  " (name in as ? as[name] : name) (data ? " DATA" : "") }'
     } > "$work/$dll.def"
-    llvm-dlltool-16 -m "$machine" -k -d "$work/$dll.def" -l "$sysroot/lib/$dll.lib"
+    llvm-dlltool-16 -m "$machine" -k -d "$work/$dll.def" -l "$work/$dll.lib"
   done
+  for dll in kernel32 shlwapi version user32 gdi32 winspool shell32 ole32 oleaut32 comdlg32 advapi32; do
+    mv "$work/$dll.lib" "$sysroot/lib/"
+  done
+  # Microsoft's compiler asks every object under /MD for oldnames.lib, the C runtime's functions
+  # under their old names without the leading underscore (strdup for _strdup...): ucrtbase.dll
+  # exports none of them, and the library is empty here (a call of one fails to link).
+  llvm-lib-16 /nologo /llvmlibempty /out:"$sysroot/lib/oldnames.lib"
+  # The interface identifiers (uuid.lib), data only: Wine's own library.
+  cp "$wine_dlls/libuuid.a" "$sysroot/lib/uuid.lib"
 
   stage "runtime: headers (Microsoft's standard library from $stl, Microsoft's runtime stand-ins, corrections to Wine's)"
   # The standard library's headers with its licence and notice, as the SDK carries them.
@@ -163,7 +177,22 @@ if [ "$abi" != mingw ]; then
 
   stage "runtime: the module runtime (platform/msvc/runtime), the standard library's static parts, the compiler's built-ins"
   cmake_dependency msvc-runtime "$root/cmake/deps/msvc-runtime" -DLLVM_SOURCE_DIR="$llvm" -DQRN_MSVC_STL="$stl" \
-    -DCMAKE_INSTALL_PREFIX="$sysroot"
+    -DCMAKE_INSTALL_PREFIX="$work/runtime"
+  # The libraries under the names Microsoft's compiler asks for: msvcrt.lib (/MD; on x86 with
+  # the 64-bit division helpers that Windows' ntdll.dll exports), which names vcruntime.lib and
+  # ucrt.lib in turn, and msvcprt.lib (the standard library's headers) with the imports of
+  # msvcp140.dll and its satellites.
+  # (llvm-lib names the members it takes over relative to the new library's folder.)
+  helpers=()
+  [ "$abi" = msvc32 ] && helpers=(../../ntdll.lib)
+  (cd "$work/runtime/lib" &&
+   llvm-lib-16 /nologo /out:msvcrt-all.lib msvcrt.lib "${helpers[@]}" &&
+   llvm-lib-16 /nologo /out:msvcprt-all.lib msvcprt.lib ../../msvcp140.lib ../../msvcp140_1.lib ../../msvcp140_2.lib \
+     ../../msvcp140_atomic_wait.lib)
+  mv "$work/runtime/lib/msvcrt-all.lib" "$sysroot/lib/msvcrt.lib"
+  mv "$work/runtime/lib/msvcprt-all.lib" "$sysroot/lib/msvcprt.lib"
+  mv "$work/vcruntime140.lib" "$sysroot/lib/vcruntime.lib"
+  mv "$work/ucrtbase.lib" "$sysroot/lib/ucrt.lib"
 fi
 
 stage "dependencies: TinyXML ${version[tinyxml]} (static library, Debian's patches applied)"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The Windows builds, each checked under Wine:
 #   scripts/windows.sh [msvc32|msvc|mingw|all]      (default: all, in that order)
-#   msvc32  the DLL the game client's 32-bit process loads: clang 16 in Microsoft's C++ ABI on
-#           x86, into build-windows-msvc32/
+#   msvc32  the DLL the game client's 32-bit process loads: CMake's MSVC front end with
+#           clang-cl 16 in Microsoft's C++ ABI on x86, into build-windows-msvc32/
 #   msvc    the same on x86-64, into build-windows-msvc/
 #   mingw   MinGW-w64's GCC (Itanium's C++ ABI) on x86-64, into build-windows/
 # Installs what is missing (Debian packages, Wine's 32-bit side for msvc32), builds the
-# dependencies once per build (scripts/windows-deps.sh, cached outside the checkout),
-# cross-builds the project, runs the whole CTest suite under Wine and plays the embedded day and
-# every session with qrn_host.exe; with more than one build, each build's host then refuses the
-# others' modules.
+# dependencies once per build (scripts/windows-deps.sh, cached outside the checkout; the build
+# folder's deps/ links to them), makes the build folder's Wine prefix and its wine-run, then
+# configures, builds and tests with the build's presets (CMakePresets.json): the whole CTest
+# suite under Wine. A Microsoft-ABI build fails on any warning in its build log. It then plays
+# the embedded day and every session with qrn_host.exe; with more than one build, each build's
+# host refuses the others' modules.
 # Environment: QRN_WINDOWS_CACHE (the dependencies' cache), CMAKE_ARGS (extra CMake options).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,10 +33,10 @@ packages=(wine wine64 dpkg-dev)
 for a in "${abis[@]}"; do
   case $a in
     mingw) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix) ;;
-    msvc) packages+=(clang-16 lld-16 llvm-16 libwine-dev) ;;
+    msvc) packages+=(clang-16 clang-tools-16 lld-16 llvm-16 libwine-dev) ;;
     # Wine's 32-bit side (its PE DLLs, whose export tables and import libraries make the
     # sysroot's import libraries): i386 packages beside the machine's own.
-    msvc32) packages+=(clang-16 lld-16 llvm-16 libwine-dev wine32:i386 libwine-dev:i386) ;;
+    msvc32) packages+=(clang-16 clang-tools-16 lld-16 llvm-16 libwine-dev wine32:i386 libwine-dev:i386) ;;
   esac
 done
 missing=()
@@ -54,11 +56,12 @@ fi
 wine_key=$(dpkg-query -W -f='${Package}:${Architecture}=${Version}\n' 'wine*' 'libwine*' 2>/dev/null | grep -v '=$' | sort | sha1sum | cut -c1-12)
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The build folders of the presets.
 build_dir() {
   case $1 in
-    msvc32) echo "${BUILD_DIR_MSVC32:-$root/build-windows-msvc32}" ;;
-    msvc) echo "${BUILD_DIR_MSVC:-$root/build-windows-msvc}" ;;
-    mingw) echo "${BUILD_DIR:-$root/build-windows}" ;;
+    msvc32) echo "$root/build-windows-msvc32" ;;
+    msvc) echo "$root/build-windows-msvc" ;;
+    mingw) echo "$root/build-windows" ;;
   esac
 }
 end_wine() {
@@ -88,18 +91,13 @@ refusal() {
 for abi in "${abis[@]}"; do
   build=$(build_dir "$abi")
   deps=$("$root/scripts/windows-deps.sh" "$abi")
-  case $abi in
-    msvc32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-msvc-x86.cmake" -DQRN_MSVC_SYSROOT="$deps/sysroot")
-            winearch=win32 ;;
-    msvc) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-msvc-x86_64.cmake" -DQRN_MSVC_SYSROOT="$deps/sysroot")
-          winearch=win64 ;;
-    mingw) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake")
-           winearch=win64 ;;
-  esac
+  winearch=win64
+  [ "$abi" = msvc32 ] && winearch=win32
 
   # Wine runs the programs: its prefix lives in the build folder, never in the user's home, and
   # its server is ended when this script ends.
   mkdir -p "$build"
+  ln -sfn "$deps" "$build/deps"
   export WINEPREFIX=$build/wine-prefix WINEARCH=$winearch
   cat > "$build/wine-run" <<WRAP
 #!/usr/bin/env bash
@@ -128,16 +126,24 @@ WRAP
   if [ "$(cat "$build/.dependencies" 2>/dev/null)" != "$deps" ]; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
   fi
-  benchmarks=()
-  [ "$abi" != mingw ] && benchmarks=(-DZOR_BUILD_BENCHMARKS=ON)
-  # Optimised as on Linux: for Windows in Microsoft's ABI CMake's own default is Debug, and the
-  # DLL built here is the one a client loads (CMAKE_ARGS may choose another type).
+  # The preset's configuration: in Microsoft's ABI the shipped one, Release (CMAKE_ARGS may
+  # choose another).
   # shellcheck disable=SC2086
-  QRN_WINDOWS_DEPS=$deps cmake -S "$root" -B "$build" "${toolchain[@]}" -DQRN_WINDOWS_DEPS="$deps" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CROSSCOMPILING_EMULATOR="$build/wine-run" "${benchmarks[@]}" \
-    ${CMAKE_ARGS:-} > /dev/null
+  (cd "$root" && cmake --preset "$abi" ${CMAKE_ARGS:-}) > "$build/configure.log" 2>&1 ||
+    { tail -30 "$build/configure.log"; exit 1; }
+  grep -E "^-- Compiler: " "$build/configure.log" || true
   echo "$deps" > "$build/.dependencies"
-  cmake --build "$build" -j"$jobs" > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+  (cd "$root" && cmake --build --preset "$abi" -j"$jobs") > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+  if [ "$abi" != mingw ]; then
+    # Warnings are fixed, not silenced: any warning of the compiler or the linker (an option it
+    # does not know or ignores among them) fails the build.
+    warnings=$(grep -E ": warning[: ]|D9002" "$build/build.log" || true)
+    if [ -n "$warnings" ]; then
+      echo "$warnings" | head -40
+      echo "$(echo "$warnings" | wc -l) warnings in $build/build.log"
+      exit 1
+    fi
+  fi
 
   stage "the test suite under Wine"
   # One server for the whole run, and Wine's own background programs started now with their
@@ -145,12 +151,12 @@ WRAP
   # wait on it.
   wineserver -p
   "$build/wine-run" cmd /c exit > /dev/null 2>&1 < /dev/null
-  if ! (cd "$build" && ctest -j"$jobs" --output-on-failure); then
+  if ! (cd "$root" && ctest --preset "$abi" -j"$jobs"); then
     # Now and then Wine fails to start a program at all: the test ends within a few hundredths
     # of a second with no output (seen once in many runs, never reproduced). The failed tests
     # run once more, one at a time; one that fails again fails the stage.
     stage "the tests that failed, once more, one at a time"
-    (cd "$build" && ctest --rerun-failed --output-on-failure)
+    (cd "$root" && ctest --preset "$abi" --rerun-failed)
   fi
 
   stage "the embedded day and every session with qrn_host.exe"

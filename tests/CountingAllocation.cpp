@@ -8,13 +8,13 @@
 
 namespace {
 
-// A header in front of every block keeps its size.
-constexpr size_t kHeader = 16;
-
 size_t g_alive = 0, g_base = 0, g_peak = 0, g_big = 0;
 int g_bigAlive = 0, g_bigPeak = 0;
 
 #ifndef _WIN32
+// A header in front of every block keeps its size.
+constexpr size_t kHeader = 16;
+
 void* Allocate(size_t size) {
     char* p = static_cast<char*>(std::malloc(size + kHeader));
     if (!p) throw std::bad_alloc();

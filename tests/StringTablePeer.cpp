@@ -69,8 +69,9 @@ struct Frame final : IPluginContainer {
 }  // namespace
 
 // Throws from this module: 0 std::out_of_range (zor::vector::at), 1 the frame's zor::String
-// (a failed typed lookup), 2 std::bad_alloc.
-PEER_API void PeerThrow(int kind) {
+// (a failed typed lookup), 2 std::bad_alloc. A C++ function, handed out by PeerThrower: a
+// function of C linkage may be taken not to throw (Microsoft's /EHsc).
+void PeerThrow(int kind) {
     if (kind == 0) {
         zor::vector<int> numbers;
         numbers.push_back(1);
@@ -85,6 +86,7 @@ PEER_API void PeerThrow(int kind) {
         throw std::bad_alloc();
     }
 }
+PEER_API auto PeerThrower() -> void (*)(int) { return &PeerThrow; }
 
 // A callable without equality, as another module's header would declare it: functions of it
 // made apart are never equal, wherever they were made.

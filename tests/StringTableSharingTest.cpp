@@ -78,7 +78,7 @@ TEST(StringTableSharing, WeUseAnotherModulesServiceBySlot) {
 TEST(ModuleBoundary, ExceptionsOfAnotherModuleAreCaughtAsTheirTypes) {
     Peer peer;
     ASSERT_NE(peer.module, nullptr) << platform::LastLoaderError();
-    auto raise = peer.Get<void (*)(int)>("PeerThrow");
+    auto raise = peer.Get<void (*(*)())(int)>("PeerThrower")();
     try {
         raise(0);
         ADD_FAILURE() << "no out_of_range";

@@ -6,7 +6,16 @@
 //   stat.
 // - _Mbstatet, the C runtime's 8-byte conversion state (see wchar.h), and the invalid parameter
 //   report Microsoft's headers call.
+// And what this system is, as the headers of Microsoft's own system need not be told: the C
+// runtime is the universal one (ucrtbase.dll), and WCHAR is wchar_t, so that names with it are
+// decorated as Microsoft's compiler decorates them.
 #pragma once
+#ifndef _UCRT
+#define _UCRT
+#endif
+#ifndef WINE_UNICODE_NATIVE
+#define WINE_UNICODE_NATIVE
+#endif
 #if !defined(_WIN64) && !defined(_TIME_T_DEFINED)
 #define _TIME_T_DEFINED
 typedef __int64 time_t;

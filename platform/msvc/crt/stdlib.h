@@ -6,7 +6,9 @@
 //   compiler does, so the helpers are renamed away and the exports declared as they are;
 // - declarations Wine leaves out, and at_quick_exit, which Microsoft's runtime gives each module
 //   statically (a program's registration goes to the C runtime);
-// - errno's values, which Microsoft's stdlib.h brings along and the standard library uses.
+// - errno's values, which Microsoft's stdlib.h brings along and the standard library uses;
+// - in C++, abs and div for long and long long, as Microsoft's stdlib.h overloads them (the
+//   standard library's <cstdlib> adds only the floating-point ones).
 #pragma once
 #include <errno.h>
 #define atexit __qrn_wine_atexit
@@ -46,5 +48,14 @@ _ACRTIMP char** __cdecl __sys_errlist(void);
 #define _sys_errlist (__sys_errlist())
 #endif
 #ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+extern "C++" {
+inline long __cdecl abs(long value) noexcept { return labs(value); }
+inline long long __cdecl abs(long long value) noexcept { return llabs(value); }
+inline ldiv_t __cdecl div(long numerator, long denominator) noexcept { return ldiv(numerator, denominator); }
+inline lldiv_t __cdecl div(long long numerator, long long denominator) noexcept { return lldiv(numerator, denominator); }
 }
 #endif

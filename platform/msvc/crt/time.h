@@ -1,6 +1,7 @@
 // Declarations of the C runtime's exports that Wine's time.h leaves out: C11's timespec_get
-// (exported as _timespec64_get), _strftime_l, the reentrant conversions with 64-bit times (the
-// width of time_t here), _mkgmtime, tzset and the _get_timezone family.
+// (exported as _timespec64_get, its _timespec64 a type the standard library's headers use),
+// _strftime_l, the reentrant conversions with 64-bit times (the width of time_t here),
+// _mkgmtime, tzset and the _get_timezone family.
 #pragma once
 #include_next <time.h>
 
@@ -29,7 +30,13 @@ static __inline errno_t __cdecl localtime_s(struct tm* out, const time_t* time) 
 static __inline errno_t __cdecl gmtime_s(struct tm* out, const time_t* time) { return _gmtime64_s(out, time); }
 static __inline time_t __cdecl _mkgmtime(struct tm* time) { return _mkgmtime64(time); }
 static __inline void __cdecl tzset(void) { _tzset(); }
-struct _timespec64;
+#ifndef _TIMESPEC64_DEFINED
+#define _TIMESPEC64_DEFINED
+struct _timespec64 {
+    __time64_t tv_sec;
+    long tv_nsec;
+};
+#endif
 _ACRTIMP int __cdecl _timespec64_get(struct _timespec64* ts, int base);
 static __inline int __cdecl timespec_get(struct timespec* ts, int base) {
     return _timespec64_get((struct _timespec64*)ts, base);

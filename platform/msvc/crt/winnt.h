@@ -1,7 +1,11 @@
 // Wine's winnt.h defines some interlocked operations as inline functions under the names of the
 // compiler's built-ins (_InterlockedCompareExchange128 on x86-64; on 32-bit x86 the 64-bit and
 // pointer ones); their definitions are renamed away so that the names reach the built-ins.
+// WCHAR is wchar_t, as in corecrt.h.
 #pragma once
+#ifndef WINE_UNICODE_NATIVE
+#define WINE_UNICODE_NATIVE
+#endif
 #define _InterlockedCompareExchange128 __qrn_wine_InterlockedCompareExchange128
 #if !defined(_WIN64)
 #define _InterlockedAnd64 __qrn_wine_InterlockedAnd64

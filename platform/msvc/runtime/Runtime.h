@@ -18,4 +18,6 @@ void EndDll();
 void InitThreadLocals();
 // Frees the readable type names the C runtime made for this module.
 void ReleaseTypeNames();
+// Tells the standard library which instruction sets the processor has (__isa_available).
+void InitProcessorFeatures();
 }  // namespace qrn_runtime

@@ -7,6 +7,13 @@
 
 #include "Runtime.h"
 
+// The import libraries of the DLLs the runtime calls, named as Microsoft's msvcrt.lib names them,
+// vcruntime.lib first: vcruntime140.dll and ucrtbase.dll both export the exception and memory
+// functions, and vcruntime140.dll is the one a client ships them in.
+#pragma comment(lib, "vcruntime")
+#pragma comment(lib, "ucrt")
+#pragma comment(lib, "kernel32")
+
 extern "C" {
 
 // The section markers: each table lies between its A and Z entries, sorted by the linker.
@@ -46,6 +53,7 @@ namespace qrn_runtime {
 
 bool InitModule(bool dll) {
     __security_init_cookie();
+    InitProcessorFeatures();
     isDll = dll;
     if (dll && _initialize_onexit_table(&moduleExitTable) != 0) return false;
     if (_initterm_e(__xi_a, __xi_z) != 0) return false;

@@ -1,4 +1,0 @@
-# 64-bit Windows (x86-64) in Microsoft's C++ ABI: see clang-msvc.cmake.
-set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(QRN_MSVC_TARGET x86_64-pc-windows-msvc)
-include(${CMAKE_CURRENT_LIST_DIR}/clang-msvc.cmake)
