@@ -23,6 +23,12 @@ install(TARGETS zor_event zor_hostapi EXPORT QRNDailyActivityMessagingTargets AR
 install(TARGETS QRN_DailyActivity qrn_host EXPORT QRNDailyActivityTargets
         LIBRARY DESTINATION bin
         RUNTIME DESTINATION bin)
+# In Microsoft's ABI each DLL and program with its PDB beside it, as a debugger looks for it.
+if(MSVC)
+  foreach(target QRN_DailyActivity ZorCore qrn_host)
+    install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION bin OPTIONAL)
+  endforeach()
+endif()
 set_target_properties(QRN_DailyActivity PROPERTIES EXPORT_NAME Module)
 
 install(FILES ${PROJECT_SOURCE_DIR}/DailyActivity/include/DailyActivity/IDailyActivity.h
