@@ -97,12 +97,25 @@ if(WIN32)
     set(zor_sdk_compiler "Debian's clang-cl 16 for ${QRN_MSVC_TARGET} through CMake's MSVC front end, as Visual Studio's ClangCL toolset builds, linked by lld-link 16; Microsoft's C++ standard library (its headers in share/QRNDailyActivity/toolchain/msvc-sysroot/stl with their licence), the C runtime the system's ucrtbase.dll")
     set(zor_sdk_runtime "the system's Visual C++ 2015-2022 runtime, 14.39 or later (vcruntime140.dll, msvcp140.dll and its satellites) and ucrtbase.dll")
     set(zor_sdk_packages "clang-16 clang-tools-16 lld-16 llvm-16 libwine-dev libboost-dev cmake (and wine to run it)")
+    set(zor_vs_platform x64)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(zor_vs_platform Win32)
+    endif()
+    string(CONCAT zor_sdk_visual_studio
+      "Building a plugin with Visual Studio on Windows (2022, 17.9 or later):\n"
+      "  cmake -S PLUGIN -B build -G \"Visual Studio 17 2022\" -A ${zor_vs_platform} -DCMAKE_PREFIX_PATH=SDK\n"
+      "  cmake --build build --config Release\n"
+      "  (add -T ClangCL for clang-cl). No toolchain file and nothing of share/QRNDailyActivity/toolchain:\n"
+      "  Visual Studio's own compiler, headers and libraries. Build Release or RelWithDebInfo: the\n"
+      "  client's modules use the release runtime, and a Debug plugin's standard types differ\n"
+      "  (_ITERATOR_DEBUG_LEVEL; its link stops with a mismatch against the SDK's libraries).\n\n")
   else()
     set(zor_sdk_abi mingw)
     set(zor_sdk_abi_text "MinGW-w64's GCC (Itanium's C++ ABI)")
     set(zor_sdk_compiler "Debian's MinGW-w64 GCC, posix threads (x86_64-w64-mingw32-g++-posix)")
     set(zor_sdk_runtime "libstdc++-6.dll, libgcc_s_seh-1.dll and libwinpthread-1.dll (in bin/)")
     set(zor_sdk_packages "g++-mingw-w64-x86-64-posix libboost-dev cmake (and wine to run it)")
+    set(zor_sdk_visual_studio "")
   endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/SdkReadme.txt.in ${CMAKE_BINARY_DIR}/SdkReadme.txt @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/SdkReadme.txt DESTINATION . RENAME README.txt)
