@@ -122,9 +122,13 @@ WRAP
   fi
 
   stage "cross-building the project into $build"
-  # A build configured against other dependencies (rebuilt under a new key) starts afresh.
+  # A build configured against other dependencies (rebuilt under a new key) starts afresh: their
+  # folder's name in the build (deps/) stays the same, and the libraries a link takes from it
+  # are no dependency make knows of.
+  fresh=()
   if [ "$(cat "$build/.dependencies" 2>/dev/null)" != "$deps" ]; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+    fresh=(--clean-first)
   fi
   # The preset's configuration: in Microsoft's ABI the shipped one, Release (CMAKE_ARGS may
   # choose another).
@@ -133,7 +137,8 @@ WRAP
     { tail -30 "$build/configure.log"; exit 1; }
   grep -E "^-- Compiler: " "$build/configure.log" || true
   echo "$deps" > "$build/.dependencies"
-  (cd "$root" && cmake --build --preset "$abi" -j"$jobs") > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+  (cd "$root" && cmake --build --preset "$abi" -j"$jobs" "${fresh[@]}") > "$build/build.log" 2>&1 ||
+    { tail -50 "$build/build.log"; exit 1; }
   if [ "$abi" != mingw ]; then
     # Warnings are fixed, not silenced: any warning of the compiler or the linker (an option it
     # does not know or ignores among them) fails the build.
