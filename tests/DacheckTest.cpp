@@ -600,7 +600,9 @@ TEST(DacheckCompare, ChangesForPlayersInTheirOrder) {
         }
         EXPECT_EQ(lines, c.changes);
         EXPECT_EQ(review.status, c.status);
-        if (!c.summary.empty()) EXPECT_EQ(review.summary, c.summary);
+        if (!c.summary.empty()) {
+            EXPECT_EQ(review.summary, c.summary);
+        }
         // Every finding on the new file (a line of it when it loads), the old file's place related.
         for (const dacheck::Finding& f : review.findings) {
             EXPECT_EQ(f.file, "new") << f.message;
