@@ -10,22 +10,28 @@ std::string OwnDirectory() { return platform::ModuleDirectoryOf(&g_anchor); }
 }  // namespace
 
 ResourcePack& ResourcePack::GetInstance() {
-    static ResourcePack pack([] {
+    static ResourcePack pack = [] {
         const std::string name = platform::ModuleFileName("Rennak");
         const std::string ownDirectory = OwnDirectory();
-        if (ownDirectory.empty()) return name;
+        if (ownDirectory.empty()) return ResourcePack(name);
+        // The module beside us, loaded without looking first whether it is there (one file
+        // opened less, as a rule); one there that does not load leaves the pack absent rather
+        // than another found on the loader's path.
         const std::string besideUs = ownDirectory + name;
+        if (HMODULE module = LoadLibraryA(besideUs.c_str())) return ResourcePack(module);
         FILE* probe = nullptr;
-        if (fopen_s(&probe, besideUs.c_str(), "rb") != 0) return name;
+        if (fopen_s(&probe, besideUs.c_str(), "rb") != 0 || !probe) return ResourcePack(name);
         std::fclose(probe);
-        return besideUs;
-    }());
+        return ResourcePack(static_cast<HMODULE>(nullptr));
+    }();
     return pack;
 }
 
-ResourcePack::ResourcePack(const std::string& moduleFile) {
+ResourcePack::ResourcePack(const std::string& moduleFile) : ResourcePack(LoadLibraryA(moduleFile.c_str())) {}
+
+ResourcePack::ResourcePack(HMODULE module) {
     Clear();
-    module_ = LoadLibraryA(moduleFile.c_str());
+    module_ = module;
     if (!module_) return;
     isLoadFromMpq_ = platform::ProcAddress<IsLoadFromMpqFn>(module_, "IsLoadFromMpq");
     gameResourcesInitialize_ = platform::ProcAddress<GameResourcesInitializeFn>(module_, "GameResourcesInitialize");

@@ -41,6 +41,8 @@ public:
     FreeFileDataFn FreeFileData() const { return freeFileData_; }
 
 private:
+    // Takes over a loaded module (null: absent), as the constructor above does.
+    explicit ResourcePack(HMODULE module);
     void Clear();
 
     HMODULE module_ = nullptr;
