@@ -10,24 +10,45 @@
 
 namespace {
 
+// The first place in [p, end) holding a zero or a carriage return, or end. A word at a time:
+// one pass for both bytes, where memchr would take two (and is a plain byte loop in some C
+// runtimes).
+const char* FindZeroOrCarriageReturn(const char* p, const char* end) {
+    using Word = size_t;
+    constexpr Word kOnes = ~Word(0) / 0xFF;
+    constexpr Word kHighs = kOnes * 0x80;
+    constexpr Word kCarriageReturns = kOnes * '\r';
+    for (Word w; static_cast<size_t>(end - p) >= sizeof w; p += sizeof w) {
+        std::memcpy(&w, p, sizeof w);
+        const Word cr = w ^ kCarriageReturns;
+        if (((w - kOnes) & ~w & kHighs) | ((cr - kOnes) & ~cr & kHighs)) break;
+    }
+    while (p < end && *p && *p != '\r') ++p;
+    return p;
+}
+
 // Copies up to length bytes to out, stopping at a zero byte; CR LF and lone CR become LF.
 // out may be in itself (the copy never outruns the reading). Returns the bytes written.
 size_t NormaliseLineEnds(const char* in, size_t length, char* out) {
-    if (const void* zero = std::memchr(in, 0, length)) length = static_cast<size_t>(static_cast<const char*>(zero) - in);
     size_t n = 0;
     size_t i = 0;
-    while (i < length) {
-        const void* found = std::memchr(in + i, '\r', length - i);
-        const size_t cr = found ? static_cast<size_t>(static_cast<const char*>(found) - in) : length;
-        if (out + n != in + i) std::memmove(out + n, in + i, cr - i);
-        n += cr - i;
-        if (cr == length) break;
+    for (;;) {
+        const size_t stop = static_cast<size_t>(FindZeroOrCarriageReturn(in + i, in + length) - in);
+        if (out + n != in + i) std::memmove(out + n, in + i, stop - i);
+        n += stop - i;
+        if (stop == length || in[stop] == 0) break;
         out[n++] = '\n';
-        i = cr + 1;
+        i = stop + 1;
         if (i < length && in[i] == '\n') ++i;
     }
     out[n] = 0;
     return n;
+}
+
+// The first place of c in [p, end), or end. Spans between tags are short: a loop beats a call.
+const char* Skip(const char* p, const char* end, char c) {
+    while (p < end && *p != c) ++p;
+    return p;
 }
 
 // The first place of what in [p, end), or null.
@@ -67,8 +88,8 @@ const char* FindLimitBreach(const char* text, size_t length, bool& tooDeep) {
     const char* end = text + length;
     int depth = 0;
     while (p < end) {
-        const char* open = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-        if (!open) return nullptr;
+        const char* open = Skip(p, end, '<');
+        if (open == end) return nullptr;
         const char* next = open + 1;
         const char* close = nullptr;
         const bool markup = next < end && (*next == '?' || *next == '!' || *next == '/');
@@ -79,7 +100,8 @@ const char* FindLimitBreach(const char* text, size_t length, bool& tooDeep) {
             close = Find(open + 9, end, "]]>");
         } else if (markup) {
             if (*next == '/' && depth > 0) --depth;
-            close = static_cast<const char*>(std::memchr(next, '>', static_cast<size_t>(end - next)));
+            close = Skip(next, end, '>');
+            if (close == end) close = nullptr;
         } else {
             if (++depth > XmlDocument::kMaxDepth) {
                 tooDeep = true;
