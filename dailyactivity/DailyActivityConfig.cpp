@@ -125,7 +125,7 @@ struct DailyActivityConfig::Reader {
         return false;
     }
 
-    // The child elements of an entry: room for its items is made once.
+    // The child elements of a section or an entry: room for its rows or items is made once.
     static size_t CountChildren(const TiXmlElement* entry) {
         size_t n = 0;
         for (const TiXmlElement* e = entry->FirstChildElement(); e; e = e->NextSiblingElement()) ++n;
@@ -135,6 +135,7 @@ struct DailyActivityConfig::Reader {
     // Each section reader returns false when the load must stop. An entry in error is left
     // out (in collecting mode the load goes on with the next one).
     bool DailyActivitySection(const TiXmlElement* section) {
+        config.daily_.reserve(config.daily_.size() + CountChildren(section));
         for (const TiXmlElement* e = section->FirstChildElement(); e && !stop; e = e->NextSiblingElement()) {
             Attributes a(e);
             int type = -1;
@@ -156,6 +157,7 @@ struct DailyActivityConfig::Reader {
     }
 
     bool ActivityRewardSection(const TiXmlElement* section) {
+        config.activityRewards_.reserve(config.activityRewards_.size() + CountChildren(section));
         for (const TiXmlElement* e = section->FirstChildElement(); e && !stop; e = e->NextSiblingElement()) {
             Attributes a(e);
             int index = 0;
@@ -174,13 +176,14 @@ struct DailyActivityConfig::Reader {
                 continue;
             }
             ReadInt(a, "RewardItemNum", entry.RewardItemNum);
-            config.activityRewards_[index] = std::move(entry);
+            config.activityRewards_.insert_or_assign(index, std::move(entry));
             Stored(&Places::tiers, Table::Tier, index, e, [&] { return "tier " + std::to_string(index); });
         }
         return !stop;
     }
 
     bool SignInRewardSection(const TiXmlElement* section) {
+        config.signInRewards_.reserve(config.signInRewards_.size() + CountChildren(section));
         for (const TiXmlElement* e = section->FirstChildElement(); e && !stop; e = e->NextSiblingElement()) {
             Attributes a(e);
             int index = 0;
@@ -220,7 +223,7 @@ struct DailyActivityConfig::Reader {
                 if (places) itemPlaces.push_back(Place{it->Row(), it->Column()});
             }
             if (itemsOk) {
-                config.signInRewards_[index] = std::move(entry);
+                config.signInRewards_.insert_or_assign(index, std::move(entry));
                 Stored(&Places::signInRewards, Table::SignIn, index, e, [&] { return "sign-in reward " + std::to_string(index); });
                 if (places) {
                     auto& items = places->signInItems;
@@ -232,6 +235,30 @@ struct DailyActivityConfig::Reader {
         return !stop;
     }
 };
+
+DailyActivityConfig::DailyActivityConfig()
+    : daily_(0, _DailyActivityKeyHash(), std::equal_to<_DailyActivityKey>(), DailyTable::allocator_type(this)),
+      activityRewards_(0, std::hash<int>(), std::equal_to<int>(), ActivityRewardTable::allocator_type(this)),
+      signInRewards_(0, std::hash<int>(), std::equal_to<int>(), SignInRewardTable::allocator_type(this)) {}
+
+DailyActivityConfig::DailyActivityConfig(const DailyActivityConfig& other) : DailyActivityConfig() { *this = other; }
+
+DailyActivityConfig::DailyActivityConfig(DailyActivityConfig&& other) : DailyActivityConfig() { *this = std::move(other); }
+
+// The tables keep their own allocators: entries are copied or moved into this one's memory.
+DailyActivityConfig& DailyActivityConfig::operator=(const DailyActivityConfig& other) {
+    daily_ = other.daily_;
+    activityRewards_ = other.activityRewards_;
+    signInRewards_ = other.signInRewards_;
+    return *this;
+}
+
+DailyActivityConfig& DailyActivityConfig::operator=(DailyActivityConfig&& other) {
+    daily_ = std::move(other.daily_);
+    activityRewards_ = std::move(other.activityRewards_);
+    signInRewards_ = std::move(other.signInRewards_);
+    return *this;
+}
 
 const zor::String& DailyActivityConfig::FileName() {
     static const zor::String name("config\\DailyActivity\\Config.xml");

@@ -8,12 +8,20 @@
 #include <vector>
 
 #include "DailyActivity/DailyActivityTypes.h"
+#include "dailyactivity/TableMemory.h"
 #include "zor/String.h"
 
 class TiXmlDocument;
 
-class DailyActivityConfig {
+// The memory of the tables is a base, so that it is made before them and given back after.
+class DailyActivityConfig : private TableMemory {
 public:
+    template <class Key, class Value, class Hash = std::hash<Key>>
+    using PooledTable = std::unordered_map<Key, Value, Hash, std::equal_to<Key>, TableAllocator<std::pair<const Key, Value>>>;
+    using DailyTable = PooledTable<_DailyActivityKey, int, _DailyActivityKeyHash>;
+    using ActivityRewardTable = PooledTable<int, _ActivityReward>;
+    using SignInRewardTable = PooledTable<int, _SignInReward>;
+
     // The configuration file, relative to the game directory (or to the resource pack).
     static const zor::String& FileName();
 
@@ -53,8 +61,13 @@ public:
         Place root;
     };
 
-    DailyActivityConfig() = default;
+    DailyActivityConfig();
     ~DailyActivityConfig() = default;
+    // A copy, or a configuration moved here, holds its tables in memory of its own.
+    DailyActivityConfig(const DailyActivityConfig& other);
+    DailyActivityConfig(DailyActivityConfig&& other);
+    DailyActivityConfig& operator=(const DailyActivityConfig& other);
+    DailyActivityConfig& operator=(DailyActivityConfig&& other);
 
     // Where LoadConfig reads FileName(): under the host's configuration directory, or as a
     // pack-relative name when the resource pack is active.
@@ -84,16 +97,16 @@ public:
     static const _SignInReward& EmptySignInReward();
 
     // Read access for tools.
-    const std::unordered_map<_DailyActivityKey, int, _DailyActivityKeyHash>& DailyActivities() const { return daily_; }
-    const std::unordered_map<int, _ActivityReward>& ActivityRewards() const { return activityRewards_; }
-    const std::unordered_map<int, _SignInReward>& SignInRewards() const { return signInRewards_; }
+    const DailyTable& DailyActivities() const { return daily_; }
+    const ActivityRewardTable& ActivityRewards() const { return activityRewards_; }
+    const SignInRewardTable& SignInRewards() const { return signInRewards_; }
 
 private:
     struct Reader;
     // Loads path; a failure to load is logged as "<name> load fail!".
     bool Load(const std::string& path, const zor::String& name, std::vector<Problem>* problems, Places* places);
 
-    std::unordered_map<_DailyActivityKey, int, _DailyActivityKeyHash> daily_;
-    std::unordered_map<int, _ActivityReward> activityRewards_;
-    std::unordered_map<int, _SignInReward> signInRewards_;
+    DailyTable daily_;
+    ActivityRewardTable activityRewards_;
+    SignInRewardTable signInRewards_;
 };

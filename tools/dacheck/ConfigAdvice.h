@@ -135,9 +135,9 @@ std::string MonthNames(Months months);
 std::string Nearest(const std::string& name, const std::vector<std::string>& known);
 
 // A table's entries in the order of their Index.
-template <class Entry>
-std::map<int, const Entry*> ByIndex(const std::unordered_map<int, Entry>& table) {
-    std::map<int, const Entry*> sorted;
+template <class Table>
+std::map<int, const typename Table::mapped_type*> ByIndex(const Table& table) {
+    std::map<int, const typename Table::mapped_type*> sorted;
     for (const auto& entry : table) sorted[entry.first] = &entry.second;
     return sorted;
 }

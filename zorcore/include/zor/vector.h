@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // Declares the overloads of one virtual operation, each in parentheses, in the order of their
@@ -45,6 +46,13 @@ public:
     vector(const vector& other) : base(other) {}
     vector& operator=(const vector& other) {
         base::operator=(other);
+        return *this;
+    }
+    // Taking over another's elements, which leaves it empty. Not virtual: the table of virtual
+    // operations is as it was.
+    vector(vector&& other) noexcept : base(std::move(static_cast<base&>(other))) {}
+    vector& operator=(vector&& other) noexcept {
+        base::operator=(std::move(static_cast<base&>(other)));
         return *this;
     }
 
