@@ -49,8 +49,10 @@ void ReadInt(Attributes& attributes, const char (&name)[N], int& target) {
 }
 
 // The ids of a RewardItemTemplateID text: what splitting it at every "," (empty pieces left
-// out) and converting each piece with _atoi64 gives, read in place. _atoi64 stops at the first
-// character that is no digit, so it never reads past its piece's comma.
+// out) and converting each piece with _atoi64 gives, read in place with the platform's own
+// conversion (the C runtime's takes a lock and its locale on some systems, at many times the
+// cost). It stops at the first character that is no digit, so it never reads past its piece's
+// comma.
 void ReadIds(const char* text, zor::vector<__int64>& ids) {
     if (!text) return;
     size_t pieces = 0;
@@ -63,7 +65,7 @@ void ReadIds(const char* text, zor::vector<__int64>& ids) {
             ++p;
             continue;
         }
-        ids.push_back(_atoi64(p));
+        ids.push_back(platform::ParseInt64(p));
         const char* comma = std::strchr(p, ',');
         if (!comma) break;
         p = comma + 1;
