@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -110,6 +111,7 @@ struct ClientProcess {
     bool ok = false;
     ClientProcess() {
         pack = LoadLibraryA((platform::ProgramDirectory() + platform::ModuleFileName("Rennak")).c_str());
+        if (!std::getenv("RENNAK_PACK_DIR")) std::fprintf(stderr, "bench_cold: RENNAK_PACK_DIR is not set\n");
         const auto initialize = platform::ProcAddress<bool (*)()>(pack, "GameResourcesInitialize");
         ok = initialize && initialize();
     }
@@ -256,6 +258,17 @@ int main(int argc, char** argv) {
                          needed.c_str());
             return 2;
         }
+    }
+    // The resource pack's stand-in reads its configuration from a file at each initialisation
+    // when the environment does not give it: that file's look-up is the pack's, not the
+    // module's. The children are told there is no pack (an empty directory), unless the
+    // caller chose one.
+    if (!std::getenv("RENNAK_PACK_DIR")) {
+#ifdef _WIN32
+        SetEnvironmentVariableA("RENNAK_PACK_DIR", "");
+#else
+        setenv("RENNAK_PACK_DIR", "", 1);
+#endif
     }
     coldstart::Initialisation init;
     std::string why;
