@@ -36,6 +36,12 @@ TEST(XmlMemory, LineEndsCountAsOneLineEach) {
     XmlDocument unix;
     ASSERT_TRUE(unix.LoadMemory("<a>\n<b x=\"1\"/>\n</a>\n", 20));
     EXPECT_EQ(Print(same), Print(unix));
+    // Past the first bytes, inside a value, where a line end left as it was would show.
+    const char value[] = "<root><entry Name=\"one\r\ntwo\rthree\" Next=\"four\r\n\"/></root>";
+    XmlDocument values;
+    ASSERT_TRUE(values.LoadMemory(value, sizeof value - 1));
+    EXPECT_STREQ(values.RootElement()->FirstChildElement()->Attribute("Name"), "one\ntwo\nthree");
+    EXPECT_STREQ(values.RootElement()->FirstChildElement()->Attribute("Next"), "four\n");
 }
 
 TEST(XmlMemory, ZeroByteEndsTheText) {
@@ -46,6 +52,10 @@ TEST(XmlMemory, ZeroByteEndsTheText) {
     EXPECT_FALSE(doc.LoadMemory(cut, sizeof cut - 1));
     EXPECT_FALSE(doc.LoadMemory("\0<a/>", 5));
     EXPECT_EQ(doc.ErrorId(), TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY);
+    // Past the first bytes too: nothing behind the zero is read, not even for the limits.
+    std::string deepBehind = std::string("<root/>") + std::string(25, ' ') + '\0';
+    for (int i = 0; i <= XmlDocument::kMaxDepth; ++i) deepBehind += "<a>";
+    EXPECT_TRUE(doc.LoadMemory(deepBehind.data(), static_cast<int>(deepBehind.size()))) << doc.ErrorDesc();
 }
 
 TEST(XmlMemory, LengthIsHonoured) {
