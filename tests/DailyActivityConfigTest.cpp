@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "dailyactivity/DailyActivityConfig.h"
 #include "CountingAllocation.h"
 #include "TempDir.h"
+#include "zor/Files.h"
 #include "zor/Log.h"
 
 namespace {
@@ -350,6 +355,56 @@ TEST_F(ConfigTest, HugeItemListsAreReadPieceByPiece) {
     ASSERT_TRUE(config.LoadConfigFile(file));
     EXPECT_EQ(config.GetActivityReward(1).RewardItemList.size(), ids.size() / 8);
     EXPECT_LT(counting::PeakGrowth(), 6 * size) << "peak " << counting::PeakGrowth() << " for a file of " << size;
+}
+
+// The tables' memory: every block aligned as asked and apart from the others, whatever sizes
+// and alignments follow each other (one larger than any block included).
+TEST(TableMemory, BlocksAreAlignedAndApart) {
+    TableMemory memory;
+    const std::pair<size_t, size_t> rows[] = {{1, 1}, {8, 8}, {3, 2}, {16, 16}, {100000, 8}, {4, 4}, {1, 16}, {2000, 8}};
+    std::vector<std::pair<uintptr_t, size_t>> given;
+    for (const auto& row : rows) {
+        char* p = static_cast<char*>(memory.Allocate(row.first, row.second));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % row.second, 0u) << row.first << " bytes";
+        std::memset(p, 0x5A, row.first);
+        given.emplace_back(reinterpret_cast<uintptr_t>(p), row.first);
+    }
+    std::sort(given.begin(), given.end());
+    for (size_t i = 1; i < given.size(); ++i) EXPECT_LE(given[i - 1].first + given[i - 1].second, given[i].first);
+}
+
+// A copy, a configuration moved elsewhere and a table copied out each hold their own memory:
+// they read the same once the configuration they came from is gone, and another has taken its
+// place.
+TEST_F(ConfigTest, CopiesAndMovesOutliveTheirSource) {
+    auto source = std::make_unique<DailyActivityConfig>();
+    auto moved = std::make_unique<DailyActivityConfig>();
+    ASSERT_TRUE(source->LoadConfigFile(zor::GetConfigDirectory() + "/config/DailyActivity/Config.xml"));
+    ASSERT_TRUE(moved->LoadConfigFile(zor::GetConfigDirectory() + "/config/DailyActivity/Config.xml"));
+    const DailyActivityConfig copied(*source);
+    DailyActivityConfig assigned;
+    assigned = *source;
+    const DailyActivityConfig::ActivityRewardTable tiers = source->ActivityRewards();
+    const DailyActivityConfig constructed(std::move(*moved));
+    DailyActivityConfig moveAssigned;
+    moveAssigned = std::move(*source);
+    source.reset();
+    moved.reset();
+    DailyActivityConfig other;  // in the memory the others gave back, as a rule
+    ASSERT_TRUE(other.LoadConfigFile(dir.Write("Other.xml", R"(<Config>
+        <ActivityReward><T Index="9" ActivityValue="1" RewardItemTemplateID="7"/></ActivityReward>
+        <SignInReward><R Index="9" SignInNum="1"><I RewardValue="1"/></R></SignInReward></Config>)")));
+    for (const DailyActivityConfig* c : {&copied, static_cast<const DailyActivityConfig*>(&assigned), &constructed,
+                                         static_cast<const DailyActivityConfig*>(&moveAssigned)}) {
+        EXPECT_EQ(c->DailyActivities().size(), 59u);
+        ASSERT_EQ(c->ActivityRewards().size(), 4u);
+        EXPECT_EQ(c->SignInRewards().size(), 5u);
+        EXPECT_EQ(c->GetActivityReward(2).RewardItemList.size(), 2u);
+        EXPECT_EQ(c->GetSignInReward(5).ItemRewardList.size(), 3u);
+    }
+    EXPECT_EQ(tiers.size(), 4u);
+    EXPECT_EQ(tiers.at(2).ActivityValue, copied.GetActivityReward(2).ActivityValue);
+    EXPECT_EQ(tiers.get_allocator().memory, nullptr) << "a table copied out lives on the heap, on its own";
 }
 
 }  // namespace
