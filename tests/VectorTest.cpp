@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "zor/vector.h"
 
@@ -79,6 +80,13 @@ TEST(Vector, EditingOperations) {
     long long sum = 0;
     for (auto r = copy.rbegin(); r != copy.rend(); ++r) sum += *r;
     EXPECT_EQ(sum, 1 + 10 + 2 + 3 + 4 + 5 + 5);
+    // Moving takes the elements over, in construction and in assignment.
+    zor::vector<long long> taken(std::move(copy));
+    EXPECT_EQ(taken.size(), 7u);
+    EXPECT_TRUE(copy.empty());
+    copy = std::move(taken);
+    EXPECT_EQ(copy[6], 5);
+    EXPECT_TRUE(taken.empty());
 }
 
 }  // namespace
