@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -361,7 +362,8 @@ TEST_F(ConfigTest, HugeItemListsAreReadPieceByPiece) {
 // and alignments follow each other (one larger than any block included).
 TEST(TableMemory, BlocksAreAlignedAndApart) {
     TableMemory memory;
-    const std::pair<size_t, size_t> rows[] = {{1, 1}, {8, 8}, {3, 2}, {16, 16}, {100000, 8}, {4, 4}, {1, 16}, {2000, 8}};
+    constexpr size_t kMost = alignof(std::max_align_t);  // the most it is asked for
+    const std::pair<size_t, size_t> rows[] = {{1, 1}, {8, 8}, {3, 2}, {16, kMost}, {100000, 8}, {4, 4}, {1, kMost}, {2000, 8}};
     std::vector<std::pair<uintptr_t, size_t>> given;
     for (const auto& row : rows) {
         char* p = static_cast<char*>(memory.Allocate(row.first, row.second));
