@@ -118,7 +118,7 @@ TEST(ColdStartCopy, TheLoaderRunsNoneOfTheCopysInitialisation) {
 
 TEST(ColdStartCopy, OnlyAModuleIsCopied) {
     TempDir dir;
-    for (const std::string bytes : {std::string(), std::string("MZ"), std::string("\x7F" "ELF\x02\x01", 6), std::string(64, 'x')}) {
+    for (const std::string& bytes : {std::string(), std::string("MZ"), std::string("\x7F" "ELF\x02\x01", 6), std::string(64, 'x')}) {
         const std::string file = dir.Write("not_a_module", bytes);
         coldstart::Initialisation init;
         std::string why;
